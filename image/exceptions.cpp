@@ -1,0 +1,19 @@
+#include "image/exceptions.h"
+
+namespace tinct {
+
+std::string FormatMessage(const char* pattern, std::initializer_list<std::string> args) {
+  std::string out;
+  auto next = args.begin();
+  for (const char* p = pattern; *p; ++p) {
+    if (p[0] == '%' && p[1] == 's' && next != args.end()) {
+      out += *next++;
+      ++p;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+}  // namespace tinct

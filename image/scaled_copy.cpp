@@ -1,0 +1,71 @@
+#include "image/scaled_copy.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "image/bitmap.h"
+#include "image/pixel_rows.h"
+
+namespace tinct {
+
+void CopyScaled(TBitmapImage& dest, const TRect& destRect, const TBitmapImage& src,
+                const TRect& srcRect, std::optional<uint32_t> skip) {
+  const int dw = destRect.Width(), dh = destRect.Height();
+  const int sw = srcRect.Width(), sh = srcRect.Height();
+  if (!dest.HasPixels() || !src.HasPixels() || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+
+  // Destination columns inside the image, and the source column each one takes.
+  const int x0 = std::max(destRect.left, 0);
+  const int x1 = std::min(destRect.right, dest.width);
+  if (x0 >= x1) return;
+  std::vector<int> sourceColumn(size_t(x1 - x0));
+  for (int x = x0; x < x1; ++x) {
+    const int sx = srcRect.left + int(int64_t(x - destRect.left) * sw / dw);
+    sourceColumn[size_t(x - x0)] = std::clamp(sx, 0, src.width - 1);
+  }
+
+  const RowDecoder decode = SelectRowDecoder(src);
+  const RowEncoder encode = SelectRowEncoder(dest);
+  const RowDecoder decodeDest = SelectRowDecoder(dest);
+  NearestColor nearest(dest.colorTable);
+  std::vector<uint32_t> sourceRow(size_t(src.width));
+  std::vector<uint32_t> out(size_t(x1 - x0));
+  int decodedRow = -1;
+  int lastSourceRow = -1;
+  int lastDestRow = -1;
+  const bool fullWidth = x0 == 0 && x1 == dest.width;
+  std::vector<uint32_t> under(skip ? out.size() : 0);
+
+  for (int y = std::max(destRect.top, 0); y < std::min(destRect.bottom, dest.height); ++y) {
+    const int sy = std::clamp(srcRect.top + int(int64_t(y - destRect.top) * sh / dh), 0, src.height - 1);
+    if (sy == lastSourceRow && !skip && fullWidth) {
+      // The same source row again: repeat the destination row already made.
+      std::memcpy(dest.Row(y), dest.Row(lastDestRow), dest.stride);
+      continue;
+    }
+    if (sy != decodedRow) {
+      decode(src, src.Row(sy), 0, src.width, sourceRow.data());
+      decodedRow = sy;
+    }
+    for (size_t i = 0; i < out.size(); ++i) out[i] = sourceRow[size_t(sourceColumn[i])];
+    if (skip) {
+      // Undrawn pixels keep what the destination holds.
+      decodeDest(dest, dest.Row(y), x0, x1 - x0, under.data());
+      for (size_t i = 0; i < out.size(); ++i)
+        if (out[i] == *skip) out[i] = under[i];
+    }
+    encode(dest, nearest, out.data(), x0, x1 - x0, dest.Row(y));
+    lastSourceRow = sy;
+    lastDestRow = y;
+  }
+}
+
+void StretchBlt(TBitmap& dest, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
+                int sw, int sh) {
+  if (dw <= 0 || dh <= 0 || dest.Image().width == 0 || dest.Image().height == 0) return;
+  TBitmapImage& target = dest.MutableImage();
+  CopyScaled(target, TRect{dx, dy, dx + dw, dy + dh}, src.Image(), TRect{sx, sy, sx + sw, sy + sh});
+}
+
+}  // namespace tinct

@@ -1,0 +1,106 @@
+#include "image/stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "image/exceptions.h"
+
+namespace tinct {
+
+int64_t TStream::Size() {
+  const int64_t here = Position();
+  const int64_t end = Seek(0, TSeekOrigin::End);
+  Seek(here, TSeekOrigin::Beginning);
+  return end;
+}
+
+void TStream::ReadBuffer(void* buffer, size_t count) {
+  if (count != 0 && Read(buffer, count) != count) throw EReadError(msg::kStreamRead);
+}
+
+void TStream::WriteBuffer(const void* buffer, size_t count) {
+  if (count != 0 && Write(buffer, count) != count) throw EWriteError(msg::kStreamWrite);
+}
+
+namespace {
+
+int64_t ClampedSeek(size_t pos, size_t size, int64_t offset, TSeekOrigin origin) {
+  int64_t base = 0;
+  if (origin == TSeekOrigin::Current) base = int64_t(pos);
+  if (origin == TSeekOrigin::End) base = int64_t(size);
+  const int64_t target = base + offset;
+  return target < 0 ? 0 : target;
+}
+
+size_t ReadFrom(std::span<const uint8_t> data, size_t& pos, void* buffer, size_t count) {
+  if (pos >= data.size()) return 0;
+  const size_t n = std::min(count, data.size() - pos);
+  std::memcpy(buffer, data.data() + pos, n);
+  pos += n;
+  return n;
+}
+
+}  // namespace
+
+size_t TMemoryStream::Read(void* buffer, size_t count) {
+  return ReadFrom(data_, pos_, buffer, count);
+}
+
+size_t TMemoryStream::Write(const void* buffer, size_t count) {
+  if (count == 0) return 0;
+  if (pos_ + count > data_.size()) data_.resize(pos_ + count);
+  std::memcpy(data_.data() + pos_, buffer, count);
+  pos_ += count;
+  return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+  pos_ = size_t(ClampedSeek(pos_, data_.size(), offset, origin));
+  return int64_t(pos_);
+}
+
+size_t TBorrowedMemoryStream::Read(void* buffer, size_t count) {
+  return ReadFrom(data_, pos_, buffer, count);
+}
+
+int64_t TBorrowedMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+  pos_ = size_t(ClampedSeek(pos_, data_.size(), offset, origin));
+  return int64_t(pos_);
+}
+
+TFileStream::TFileStream(const std::string& name, TFileMode mode) {
+  if (mode == TFileMode::OpenRead) {
+    file_ = std::fopen(name.c_str(), "rb");
+    if (!file_) throw EFOpenError(FormatMessage(msg::kFileOpen, {name}));
+  } else {
+    file_ = std::fopen(name.c_str(), "wb");
+    if (!file_) throw EFCreateError(FormatMessage(msg::kFileCreate, {name}));
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (file_) std::fclose(file_);
+}
+
+size_t TFileStream::Read(void* buffer, size_t count) { return std::fread(buffer, 1, count, file_); }
+
+size_t TFileStream::Write(const void* buffer, size_t count) {
+  return std::fwrite(buffer, 1, count, file_);
+}
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+  const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET
+                     : origin == TSeekOrigin::Current ? SEEK_CUR
+                                                      : SEEK_END;
+  if (!(offset == 0 && origin == TSeekOrigin::Current)) std::fseek(file_, long(offset), whence);
+  return int64_t(std::ftell(file_));
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& name) {
+  TFileStream file(name, TFileMode::OpenRead);
+  std::vector<uint8_t> bytes(size_t(file.Size()));
+  file.ReadBuffer(bytes.data(), bytes.size());
+  return bytes;
+}
+
+}  // namespace tinct

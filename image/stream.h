@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tinct {
+
+enum class TSeekOrigin { Beginning, Current, End };
+
+// A byte stream: the small part of a toolkit stream the image readers and writers use.
+class TStream {
+ public:
+  virtual ~TStream() = default;
+
+  // Reads up to `count` bytes and answers how many were read (fewer only at the end).
+  virtual size_t Read(void* buffer, size_t count) = 0;
+  virtual size_t Write(const void* buffer, size_t count) = 0;
+  virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+
+  int64_t Position() { return Seek(0, TSeekOrigin::Current); }
+  void SetPosition(int64_t pos) { Seek(pos, TSeekOrigin::Beginning); }
+  virtual int64_t Size();
+
+  // All or nothing: fail with EReadError / EWriteError when fewer bytes move.
+  void ReadBuffer(void* buffer, size_t count);
+  void WriteBuffer(const void* buffer, size_t count);
+};
+
+// A stream over memory it owns; Memory() is the fast path of readers that can work in place.
+class TMemoryStream : public TStream {
+ public:
+  TMemoryStream() = default;
+  explicit TMemoryStream(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
+
+  size_t Read(void* buffer, size_t count) override;
+  size_t Write(const void* buffer, size_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return int64_t(data_.size()); }
+
+  const uint8_t* Memory() const { return data_.data(); }
+  const std::vector<uint8_t>& Bytes() const { return data_; }
+  std::vector<uint8_t> TakeBytes() { pos_ = 0; return std::move(data_); }
+  void Clear() { data_.clear(); pos_ = 0; }
+
+ private:
+  std::vector<uint8_t> data_;
+  size_t pos_ = 0;
+};
+
+// A read-only stream over memory owned elsewhere (a fuzzer's input, a compiled-in resource).
+class TBorrowedMemoryStream : public TStream {
+ public:
+  explicit TBorrowedMemoryStream(std::span<const uint8_t> bytes) : data_(bytes) {}
+
+  size_t Read(void* buffer, size_t count) override;
+  size_t Write(const void*, size_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return int64_t(data_.size()); }
+
+  const uint8_t* Memory() const { return data_.data(); }
+
+ private:
+  std::span<const uint8_t> data_;
+  size_t pos_ = 0;
+};
+
+enum class TFileMode { OpenRead, Create };
+
+// A file: OpenRead fails with EFOpenError, Create (which replaces a file) with EFCreateError.
+class TFileStream : public TStream {
+ public:
+  TFileStream(const std::string& name, TFileMode mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  size_t Read(void* buffer, size_t count) override;
+  size_t Write(const void* buffer, size_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+// Reads a whole file into memory (EFOpenError when it cannot be opened).
+std::vector<uint8_t> ReadWholeFile(const std::string& name);
+
+}  // namespace tinct
