@@ -1,0 +1,94 @@
+#include "cli/info_command.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "cli/json.h"
+#include "cli/open_file.h"
+#include "image/bitmap.h"
+#include "image/exceptions.h"
+
+namespace tinct {
+
+namespace {
+
+const char* FormatName(TPixelFormat format) {
+  static constexpr const char* kNames[] = {"device", "1-bit",  "4-bit",  "8-bit", "15-bit",
+                                           "16-bit", "24-bit", "32-bit", "custom"};
+  return kNames[format];
+}
+
+// Facts about one loaded image, shared by the line and JSON forms.
+struct ImageFacts {
+  int width = 0, height = 0;
+  TPixelFormat format = pfDevice;
+  int bitsPerPixel = 0;
+  size_t paletteEntries = 0;
+  bool transparent = false;
+  TColor transparentColor = clNotSet;
+};
+
+ImageFacts FactsOf(const TBitmap& bitmap) {
+  ImageFacts f;
+  f.width = bitmap.Width();
+  f.height = bitmap.Height();
+  f.format = bitmap.PixelFormat();
+  f.bitsPerPixel = bitmap.Image().bitsPerPixel;
+  f.paletteEntries = GetPaletteEntryCount(bitmap.Palette());
+  f.transparent = bitmap.Transparent();
+  f.transparentColor = bitmap.TransparentColor();
+  return f;
+}
+
+std::string Hex(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", v);
+  return buf;
+}
+
+}  // namespace
+
+void AddInfoCommand(CLI::App& app, InfoOptions& options) {
+  auto* cmd = app.add_subcommand("info", "Print size, pixel format and palette of image files");
+  cmd->add_option("FILE", options.files, "BMP or PNG files")->required();
+  cmd->add_flag("--json", options.json, "One JSON array instead of one line a file");
+}
+
+int RunInfo(const InfoOptions& options) {
+  int status = 0;
+  JsonArray json;
+  for (const std::string& name : options.files) {
+    TBitmap bitmap;
+    try {
+      LoadAsOpenCommand(name, bitmap);
+    } catch (const std::exception& e) {
+      std::cerr << name << ": " << e.what() << "\n";
+      status = 1;
+      if (options.json) json.Add(JsonObject().Str("file", name).Str("error", e.what()));
+      continue;
+    }
+    const ImageFacts f = FactsOf(bitmap);
+    if (options.json) {
+      JsonObject o;
+      o.Str("file", name)
+          .Num("width", f.width)
+          .Num("height", f.height)
+          .Str("pixelFormat", FormatName(f.format))
+          .Num("bitsPerPixel", f.bitsPerPixel)
+          .Num("paletteEntries", int64_t(f.paletteEntries))
+          .Bool("transparent", f.transparent);
+      if (f.transparent) o.Str("transparentColor", Hex(f.transparentColor));
+      json.Add(o);
+    } else {
+      std::cout << name << ": " << f.width << " x " << f.height << ", " << FormatName(f.format)
+                << ", " << f.bitsPerPixel << " bpp, " << f.paletteEntries << " palette entries, "
+                << (f.transparent ? "transparent " + Hex(f.transparentColor) : "opaque") << "\n";
+    }
+  }
+  if (options.json) std::cout << json.Text() << "\n";
+  return status;
+}
+
+}  // namespace tinct

@@ -1,0 +1,30 @@
+// tinct-cli: the window's open, recolour and save work for batches of files.
+#include <CLI/CLI.hpp>
+
+#include "cli/convert_command.h"
+#include "cli/info_command.h"
+#include "png/png_open.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Tinct: recolour palette images by swapping colour ramps"};
+  app.require_subcommand(1);
+
+  tinct::InfoOptions info;
+  tinct::AddInfoCommand(app, info);
+  tinct::ConvertOptions convert;
+  tinct::AddConvertCommand(app, convert);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? 0 : 2;  // --help is not a usage error
+  }
+
+  tinct::RegisterPngFormat();
+  int status = 0;
+  if (app.got_subcommand("info")) status = tinct::RunInfo(info);
+  if (app.got_subcommand("convert")) status = tinct::RunConvert(convert);
+  tinct::UnregisterPngFormat();
+  return status;
+}
