@@ -1,0 +1,116 @@
+// Every file of the BMP conformance suite: good files give their reference pixels, the others
+// load or are refused with one of the reader's own errors.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "image/bitmap.h"
+#include "image/canvas.h"
+#include "image/exceptions.h"
+#include "image/stream.h"
+#include "tests/support/ppm.h"
+
+namespace tinct {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSuite = fs::path(TINCT_CORPUS_DIR) / "bmpsuite";
+
+std::vector<std::string> FilesIn(const char* folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kSuite / folder))
+    if (entry.path().extension() == ".bmp") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Printable(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param.substr(0, info.param.size() - 4);
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+// What every loaded image must survive: reading all pixels, and a save that reads back equal.
+void ExpectSavesAndReloads(TBitmap& bitmap) {
+  TMemoryStream out;
+  bitmap.SaveToStream(out);
+  out.SetPosition(0);
+  TBitmap again;
+  again.LoadFromStream(out);
+  ASSERT_EQ(again.Width(), bitmap.Width());
+  ASSERT_EQ(again.Height(), bitmap.Height());
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x)
+      ASSERT_EQ(again.Canvas().Pixels(x, y), bitmap.Canvas().Pixels(x, y)) << x << "," << y;
+}
+
+class GoodBmp : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoodBmp, MatchesReferencePixels) {
+  const std::string name = GetParam();
+  TBitmap bitmap;
+  bitmap.LoadFromFile((kSuite / "g" / name).string());
+  testing::Ppm ref;
+  ASSERT_TRUE(testing::ReadPpm((kSuite / "ref" / (name.substr(0, name.size() - 4) + ".ppm")).string(), ref));
+  ASSERT_EQ(bitmap.Width(), ref.width);
+  ASSERT_EQ(bitmap.Height(), ref.height);
+  // 5- and 6-bit channels may widen either way; everything else is exact.
+  const int tolerance = name.rfind("rgb16", 0) == 0 ? 8 : 0;
+  for (int y = 0; y < ref.height; ++y) {
+    for (int x = 0; x < ref.width; ++x) {
+      const TColor got = bitmap.Canvas().Pixels(x, y);
+      const TColor want = ref.ColorAt(x, y);
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int d = int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF);
+        ASSERT_LE(std::abs(d), tolerance) << name << " at " << x << "," << y;
+      }
+    }
+  }
+  ExpectSavesAndReloads(bitmap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, GoodBmp, ::testing::ValuesIn(FilesIn("g")), Printable);
+
+class QuestionableBmp : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(QuestionableBmp, LoadsOrIsRefusedCleanly) {
+  TBitmap bitmap;
+  try {
+    bitmap.LoadFromFile((kSuite / "q" / GetParam()).string());
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_STREQ(e.what(), msg::kInvalidBitmap);
+    return;
+  } catch (const EReadError& e) {
+    EXPECT_STREQ(e.what(), msg::kStreamRead);
+    return;
+  }
+  ExpectSavesAndReloads(bitmap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, QuestionableBmp, ::testing::ValuesIn(FilesIn("q")), Printable);
+
+class BadBmp : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BadBmp, IsRefusedOrReadSafely) {
+  TBitmap bitmap;
+  try {
+    bitmap.LoadFromFile((kSuite / "b" / GetParam()).string());
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_STREQ(e.what(), msg::kInvalidBitmap);
+    EXPECT_TRUE(bitmap.Empty());  // a failed read leaves the Bitmap as it was
+    return;
+  } catch (const EReadError& e) {
+    EXPECT_STREQ(e.what(), msg::kStreamRead);
+    return;
+  }
+  ExpectSavesAndReloads(bitmap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, BadBmp, ::testing::ValuesIn(FilesIn("b")), Printable);
+
+}  // namespace
+}  // namespace tinct

@@ -1,0 +1,231 @@
+// BMP reading and writing on small files built here, field by field.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "image/bitmap.h"
+#include "image/canvas.h"
+#include "image/exceptions.h"
+#include "image/stream.h"
+
+namespace tinct {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& b, uint32_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+uint32_t Get32(const Bytes& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+         uint32_t(b[at + 3]) << 24;
+}
+
+// An 8-bit info-header file; entry i of its table is grey i, pixel (x, row r from the bottom)
+// is x + r.
+struct Bmp8 {
+  int width = 4, height = 2;
+  uint32_t colorsUsed = 0, tableEntries = 256;
+  uint32_t imageSize = UINT32_MAX;  // the true size unless set
+  size_t gap = 0;          // bytes between the table and the pixels
+  size_t pixelBytes = SIZE_MAX;  // how many pixel bytes the file really holds
+
+  Bytes Make() const {
+    const uint32_t stride = uint32_t((width * 8 + 31) / 32 * 4);
+    Bytes b{'B', 'M'};
+    const uint32_t offBits = uint32_t(14 + 40 + 4 * tableEntries + gap);
+    Put32(b, offBits + stride * uint32_t(height));  // bfSize: not consulted when reading
+    Put32(b, 0);
+    Put32(b, offBits);
+    Put32(b, 40);
+    Put32(b, uint32_t(width));
+    Put32(b, uint32_t(height));
+    Put16(b, 1);
+    Put16(b, 8);
+    Put32(b, 0);
+    Put32(b, imageSize == UINT32_MAX ? stride * uint32_t(height) : imageSize);
+    Put32(b, 2835);
+    Put32(b, 2835);
+    Put32(b, colorsUsed);
+    Put32(b, 0);
+    for (uint32_t i = 0; i < tableEntries; ++i) {
+      const uint8_t g = uint8_t(i);
+      b.insert(b.end(), {g, g, g, 0});
+    }
+    b.insert(b.end(), gap, 0xEE);
+    Bytes pixels;
+    for (int r = 0; r < height; ++r)
+      for (uint32_t x = 0; x < stride; ++x) pixels.push_back(uint8_t(x + r));
+    pixels.resize(std::min(pixels.size(), pixelBytes));
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+  }
+};
+
+std::unique_ptr<TBitmap> Load(Bytes bytes) {
+  TMemoryStream s(std::move(bytes));
+  auto b = std::make_unique<TBitmap>();
+  b->LoadFromStream(s);
+  return b;
+}
+
+Bytes Save(const TBitmap& b) {
+  TMemoryStream s;
+  b.SaveToStream(s);
+  return s.TakeBytes();
+}
+
+int IndexAt(const TBitmap& b, int x, int y) {
+  return int(b.Image().Row(y)[x]);
+}
+
+TEST(BmpRead, EmptyStreamGivesEmptyBitmap) {
+  auto b = Load({});
+  EXPECT_TRUE(b->Empty());
+}
+
+TEST(BmpRead, Refusals) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* message;
+  };
+  Bytes notBm = Bmp8{}.Make();
+  notBm[0] = 'P';
+  Bytes planes = Bmp8{}.Make();
+  planes[26] = 2;
+  Bytes tooManyColours = Bmp8{.colorsUsed = 257, .tableEntries = 257}.Make();
+  Bytes shortHeader = Bmp8{}.Make();
+  shortHeader[14] = 20;  // neither the core header nor an info header
+  Bytes huge = Bmp8{}.Make();
+  Put32(huge, 0);
+  std::memcpy(&huge[18], "\xff\xff\xff\x3f", 4);  // width near 2^30: the store overflows
+  Bytes truncatedTable = Bmp8{}.Make();
+  truncatedTable.resize(14 + 40 + 100);
+  const Case cases[] = {
+      {"not BM", notBm, msg::kInvalidBitmap},
+      {"planes 2", planes, msg::kInvalidBitmap},
+      {"257 colours", tooManyColours, msg::kInvalidBitmap},
+      {"header size 20", shortHeader, msg::kInvalidBitmap},
+      {"huge width", huge, msg::kInvalidBitmap},
+      {"table cut short", truncatedTable, msg::kStreamRead},
+      {"file header cut short", Bytes{'B', 'M', 0, 0}, msg::kStreamRead},
+  };
+  for (const Case& c : cases) {
+    auto b = Load(Bmp8{}.Make());
+    TMemoryStream s(c.bytes);
+    try {
+      b->LoadFromStream(s);
+      ADD_FAILURE() << c.what << " loaded";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.what;
+    }
+    EXPECT_EQ(b->Width(), 4) << c.what << ": a failed read keeps the Bitmap";
+  }
+}
+
+TEST(BmpRead, ShortPixelAreaLeavesTheTopRowsZero) {
+  auto b = Load(Bmp8{.height = 4, .pixelBytes = 8}.Make());
+  ASSERT_EQ(b->Height(), 4);
+  EXPECT_EQ(IndexAt(*b, 1, 3), 1);  // the bottom row was read
+  EXPECT_EQ(IndexAt(*b, 1, 2), 2);
+  EXPECT_EQ(IndexAt(*b, 1, 1), 0);
+  EXPECT_EQ(IndexAt(*b, 3, 0), 0);
+}
+
+TEST(BmpRead, ImageSizeLargerThanTheStoreIsCapped) {
+  auto b = Load(Bmp8{.imageSize = 0x7FFFFFFF}.Make());
+  EXPECT_EQ(IndexAt(*b, 3, 0), 4);
+}
+
+TEST(BmpRead, GapBytesBecomeTheFirstPixels) {
+  auto b = Load(Bmp8{.gap = 2}.Make());
+  EXPECT_EQ(IndexAt(*b, 0, 1), 0xEE);  // bottom row, first two pixels
+  EXPECT_EQ(IndexAt(*b, 1, 1), 0xEE);
+  EXPECT_EQ(IndexAt(*b, 2, 1), 0);
+}
+
+TEST(BmpWrite, SixteenColoursUsedComeBackAsSixteen) {
+  const Bytes file = Bmp8{.colorsUsed = 16, .tableEntries = 16}.Make();
+  auto b = Load(file);
+  EXPECT_EQ(GetPaletteEntryCount(b->Palette()), 16u);
+  const Bytes saved = Save(*b);
+  EXPECT_EQ(Get32(saved, 10), 118u);       // bfOffBits
+  EXPECT_EQ(Get32(saved, 14 + 32), 16u);   // colours used
+  EXPECT_EQ(saved, file);
+}
+
+TEST(BmpWrite, EightBitLayout) {
+  TBitmap b;
+  b.SetPixelFormat(pf8bit);
+  b.SetWidth(5);
+  b.SetHeight(3);
+  const Bytes saved = Save(b);
+  EXPECT_EQ(saved.size(), 1078u + 8 * 3);
+  EXPECT_EQ(Get32(saved, 2), saved.size());  // bfSize
+  EXPECT_EQ(Get32(saved, 10), 1078u);
+  EXPECT_EQ(Get32(saved, 14), 40u);
+  EXPECT_EQ(Get32(saved, 22), 3u);       // positive height: bottom row first
+  EXPECT_EQ(Get32(saved, 14 + 16), 0u);  // compression
+  EXPECT_EQ(Get32(saved, 14 + 20), 24u); // image size
+  EXPECT_EQ(Get32(saved, 14 + 32), 256u);
+}
+
+TEST(BmpWrite, EmptyBitmapWritesNothing) {
+  TBitmap b;
+  const auto path = std::filesystem::temp_directory_path() / "tinct-empty.bmp";
+  b.SaveToFile(path.string());
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  std::filesystem::remove(path);
+}
+
+TEST(BmpWrite, CoreHeaderFilesStayCore) {
+  Bytes core{'B', 'M'};
+  Put32(core, 14 + 12 + 6 + 4);
+  Put32(core, 0);
+  Put32(core, 14 + 12 + 6);
+  Put32(core, 12);
+  Put16(core, 3);  // width
+  Put16(core, 1);  // height
+  Put16(core, 1);
+  Put16(core, 1);  // 1 bit a pixel
+  core.insert(core.end(), {0, 0, 0, 255, 255, 255});  // black, white
+  core.insert(core.end(), {0xA0, 0, 0, 0});
+  const Bytes saved = Save(*Load(core));
+  EXPECT_EQ(saved, core);
+}
+
+TEST(BmpWrite, RunLengthFilesComeBackUnchangedUntilWritten) {
+  Bytes rle = Bmp8{.width = 4, .height = 1, .colorsUsed = 2, .tableEntries = 2}.Make();
+  rle.resize(14 + 40 + 8);
+  rle[14 + 16] = 1;                        // compression: run-length 8-bit
+  rle.insert(rle.end(), {4, 1, 0, 1});     // four pixels of index 1, end of bitmap
+  auto b = Load(rle);
+  EXPECT_EQ(b->PixelFormat(), pfDevice);
+  EXPECT_EQ(b->Canvas().Pixels(3, 0), MakeColor(1, 1, 1));
+  EXPECT_EQ(Save(*b), rle);
+
+  b->Canvas().SetPixels(0, 0, clWhite);
+  const Bytes written = Save(*b);
+  EXPECT_NE(written, rle);
+  auto again = Load(written);
+  EXPECT_EQ(again->Canvas().Pixels(0, 0), clWhite);
+  EXPECT_EQ(again->Canvas().Pixels(1, 0), MakeColor(1, 1, 1));
+  EXPECT_EQ(GetPaletteEntryCount(again->Palette()), 2u);  // the colour table travels along
+}
+
+TEST(BmpWrite, TopDownFilesRoundTripByteForByte) {
+  Bytes topDown = Bmp8{.height = 2, .colorsUsed = 256}.Make();
+  std::memcpy(&topDown[22], "\xfe\xff\xff\xff", 4);  // height -2: top row first
+  EXPECT_EQ(Save(*Load(topDown)), topDown);
+}
+
+}  // namespace
+}  // namespace tinct
