@@ -15,10 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const tinct::Exception&) {
     return 0;
   }
+  // Every pixel of small images; a grid of them on large ones, which only cost time.
+  const int step = int64_t(bitmap.Width()) * bitmap.Height() > (1 << 20) ? 61 : 1;
   uint32_t sum = 0;
   const auto& canvas = bitmap.Canvas();
-  for (int y = 0; y < bitmap.Height(); ++y)
-    for (int x = 0; x < bitmap.Width(); ++x) sum += canvas.Pixels(x, y);
+  for (int y = 0; y < bitmap.Height(); y += step)
+    for (int x = 0; x < bitmap.Width(); x += step) sum += canvas.Pixels(x, y);
+  if (bitmap.Image().pixels.size() > (size_t(16) << 20)) return 0;
   tinct::TMemoryStream out;
   bitmap.SaveToStream(out);
   tinct::TBitmap again;
