@@ -1,5 +1,7 @@
 #include "image/stream.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -71,6 +73,11 @@ int64_t TBorrowedMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
 TFileStream::TFileStream(const std::string& name, TFileMode mode) {
   if (mode == TFileMode::OpenRead) {
     file_ = std::fopen(name.c_str(), "rb");
+    struct stat info {};
+    if (file_ && (fstat(fileno(file_), &info) != 0 || S_ISDIR(info.st_mode))) {
+      std::fclose(file_);  // a folder opens, but holds no bytes to read
+      file_ = nullptr;
+    }
     if (!file_) throw EFOpenError(FormatMessage(msg::kFileOpen, {name}));
   } else {
     file_ = std::fopen(name.c_str(), "wb");
@@ -86,6 +93,10 @@ size_t TFileStream::Read(void* buffer, size_t count) { return std::fread(buffer,
 
 size_t TFileStream::Write(const void* buffer, size_t count) {
   return std::fwrite(buffer, 1, count, file_);
+}
+
+void TFileStream::Flush() {
+  if (std::fflush(file_) != 0) throw EWriteError(msg::kStreamWrite);
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {

@@ -80,6 +80,8 @@ class TFileStream : public TStream {
   size_t Read(void* buffer, size_t count) override;
   size_t Write(const void* buffer, size_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  // Pushes buffered bytes to the file; fails with EWriteError when the system cannot take them.
+  void Flush();
 
  private:
   std::FILE* file_ = nullptr;

@@ -1,0 +1,112 @@
+// tinct-cli as a user runs it: exit statuses, what reaches stdout and stderr, files written.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "image/bitmap.h"
+#include "image/canvas.h"
+
+namespace tinct {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tinct-cli-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Result Run(const std::string& args) {
+    const std::string cmd = std::string(TINCT_CLI) + " " + args + " >" + (dir_ / "out").string() +
+                            " 2>" + (dir_ / "err").string();
+    const int raw = std::system(cmd.c_str());
+    return {WEXITSTATUS(raw), Slurp(dir_ / "out"), Slurp(dir_ / "err")};
+  }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::string Good(const std::string& name) const {
+    return (fs::path(TINCT_CORPUS_DIR) / "bmpsuite/g" / name).string();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Cli, InfoPrintsOneLineAFileAndGoesOnAfterABadOne) {
+  std::ofstream(Path("bad.bmp")) << "not a bitmap at all";
+  const Result r = Run("info " + Good("pal8.bmp") + " " + Path("bad.bmp") + " " + Good("rgb24.bmp"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("pal8.bmp: 127 x 64, 8-bit, 8 bpp, 252 palette entries, opaque"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("rgb24.bmp: 127 x 64, 24-bit, 24 bpp, 0 palette entries"), std::string::npos);
+  EXPECT_NE(r.err.find("bad.bmp: ビットマップイメージが不正です"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, InfoJson) {
+  const Result r = Run("info --json " + Good("pal4.bmp"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\"width\": 127, \"height\": 64, \"pixelFormat\": \"4-bit\""),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.front(), '[');
+}
+
+TEST_F(Cli, ConvertWritesWhatTheSaveCommandWrites) {
+  const Result r = Run("convert " + Good("pal8os2.bmp") + " " + Path("out.bmp"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  TBitmap original, written;
+  original.LoadFromFile(Good("pal8os2.bmp"));
+  written.LoadFromFile(Path("out.bmp"));
+  ASSERT_EQ(written.Width(), original.Width());
+  for (int y = 0; y < original.Height(); ++y)
+    for (int x = 0; x < original.Width(); ++x)
+      ASSERT_EQ(written.Canvas().Pixels(x, y), original.Canvas().Pixels(x, y));
+  EXPECT_EQ(Slurp(Path("out.bmp")).substr(14, 4), std::string("\x0c\0\0\0", 4));  // core header kept
+}
+
+TEST_F(Cli, Errors) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"", 2, ""},
+      {"info", 2, ""},
+      {"frobnicate x", 2, ""},
+      {"convert only-one.bmp", 2, ""},
+      {"convert " + Path("missing.bmp") + " " + Path("o.bmp"), 1, "は開けません"},
+      {"convert " + Good("pal8.bmp") + " /nonexistent/dir/o.bmp", 1,
+       "ファイル /nonexistent/dir/o.bmp を作成できません"},
+      {"convert picture.gif " + Path("o.bmp"), 1, "not a .bmp"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
+  }
+  EXPECT_EQ(Run("--help").status, 0);
+}
+
+}  // namespace
+}  // namespace tinct
