@@ -53,7 +53,9 @@ void PlainWrite(const std::string& name, const std::vector<uint8_t>& bytes) {
   std::fclose(f);
 }
 
-std::string OutFile() { return (fs::temp_directory_path() / "tinct-bench-out.bmp").string(); }
+std::string OutFile() {
+  return (fs::temp_directory_path() / "tinct-bench-out.bmp").string();
+}
 
 void BM_Load(benchmark::State& state, tinct::TPixelFormat format) {
   const std::string file = SampleFile(format);

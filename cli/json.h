@@ -15,7 +15,9 @@ class JsonObject {
   }
   JsonObject& Num(const std::string& key, int64_t value) { return Raw(key, std::to_string(value)); }
   JsonObject& Real(const std::string& key, double value);
-  JsonObject& Bool(const std::string& key, bool value) { return Raw(key, value ? "true" : "false"); }
+  JsonObject& Bool(const std::string& key, bool value) {
+    return Raw(key, value ? "true" : "false");
+  }
   JsonObject& Raw(const std::string& key, const std::string& json);
   std::string Text() const { return "{" + body_ + "}"; }
 

@@ -25,8 +25,11 @@ void LoadAsOpenCommand(const std::string& name, TBitmap& dest) {
       dest.Assign(&picture.Bitmap());
       return;
     }
-    case OpenKind::Png: LoadPngInto(name, dest); return;
-    case OpenKind::None: break;
+    case OpenKind::Png:
+      LoadPngInto(name, dest);
+      return;
+    case OpenKind::None:
+      break;
   }
   throw Exception(name + ": not a .bmp, .BMP, .png or .PNG file");
 }

@@ -13,7 +13,9 @@
 namespace tinct {
 
 namespace {
-std::unique_ptr<TGraphic> NewBitmap() { return std::make_unique<TBitmap>(); }
+std::unique_ptr<TGraphic> NewBitmap() {
+  return std::make_unique<TBitmap>();
+}
 }  // namespace
 
 const TGraphicClass TBitmap::kClass{"TBitmap", nullptr, &NewBitmap};
@@ -34,7 +36,9 @@ TBitmapImage& TBitmap::MutableImage() {
   return *image_;
 }
 
-void TBitmap::SetImage(std::unique_ptr<TBitmapImage> image) { image_ = std::move(image); }
+void TBitmap::SetImage(std::unique_ptr<TBitmapImage> image) {
+  image_ = std::move(image);
+}
 
 void TBitmap::Assign(const TGraphic* source) {
   if (!source) {
@@ -56,9 +60,13 @@ void TBitmap::Assign(const TGraphic* source) {
   Changed(this);
 }
 
-void TBitmap::Changed(void* sender) { TGraphic::Changed(sender); }
+void TBitmap::Changed(void* sender) {
+  TGraphic::Changed(sender);
+}
 
-bool TBitmap::GetEmpty() const { return !image_->HasPixels() && image_->keptFile.empty(); }
+bool TBitmap::GetEmpty() const {
+  return !image_->HasPixels() && image_->keptFile.empty();
+}
 
 const TPalette* TBitmap::GetPalette() const {
   if (image_->palette) return image_->palette.get();
@@ -221,7 +229,9 @@ void TBitmap::LoadFromStream(TStream& stream) {
   Changed(this);
 }
 
-void TBitmap::SaveToStream(TStream& stream) const { WriteBmp(*image_, stream); }
+void TBitmap::SaveToStream(TStream& stream) const {
+  WriteBmp(*image_, stream);
+}
 
 void TBitmap::ReadData(TStream& stream) {
   uint32_t size = 0;
@@ -240,7 +250,11 @@ void TBitmap::WriteData(TStream& stream) const {
   stream.WriteBuffer(data.Memory(), data.Bytes().size());
 }
 
-void TBitmap::LoadFromClipboardFormat() { throw EInvalidGraphicOperation(msg::kNoClipboard); }
-void TBitmap::SaveToClipboardFormat() const { throw EInvalidGraphicOperation(msg::kNoClipboard); }
+void TBitmap::LoadFromClipboardFormat() {
+  throw EInvalidGraphicOperation(msg::kNoClipboard);
+}
+void TBitmap::SaveToClipboardFormat() const {
+  throw EInvalidGraphicOperation(msg::kNoClipboard);
+}
 
 }  // namespace tinct

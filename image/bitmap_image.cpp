@@ -9,12 +9,18 @@ namespace tinct {
 
 PixelLayout TBitmapImage::Layout() const {
   switch (bitsPerPixel) {
-    case 1: return PixelLayout::Indexed1;
-    case 2: return PixelLayout::Indexed2;
-    case 4: return PixelLayout::Indexed4;
-    case 8: return PixelLayout::Indexed8;
-    case 16: return PixelLayout::Masked16;
-    case 24: return PixelLayout::Rgb24;
+    case 1:
+      return PixelLayout::Indexed1;
+    case 2:
+      return PixelLayout::Indexed2;
+    case 4:
+      return PixelLayout::Indexed4;
+    case 8:
+      return PixelLayout::Indexed8;
+    case 16:
+      return PixelLayout::Masked16;
+    case 24:
+      return PixelLayout::Rgb24;
     default:
       return masks == std::array<uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF} ||
                      masks == std::array<uint32_t, 3>{}
@@ -79,7 +85,9 @@ void AllocatePixels(TBitmapImage& image) {
 
 namespace {
 
-constexpr TRGBQuad Quad(uint8_t r, uint8_t g, uint8_t b) { return TRGBQuad{b, g, r, 0}; }
+constexpr TRGBQuad Quad(uint8_t r, uint8_t g, uint8_t b) {
+  return TRGBQuad{b, g, r, 0};
+}
 
 std::vector<TRGBQuad> SixteenColors() {
   return {Quad(0, 0, 0),       Quad(128, 0, 0),   Quad(0, 128, 0),   Quad(128, 128, 0),
@@ -94,7 +102,8 @@ std::vector<TRGBQuad> HalftoneColors() {
   std::vector<TRGBQuad> table = SixteenColors();
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
-      for (int b = 0; b < 6; ++b) table.push_back(Quad(uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51)));
+      for (int b = 0; b < 6; ++b)
+        table.push_back(Quad(uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51)));
   for (int i = 0; i < 24; ++i) {
     const uint8_t v = uint8_t(8 + i * 10);
     table.push_back(Quad(v, v, v));
@@ -115,9 +124,12 @@ std::vector<TRGBQuad> DefaultColorTable(TPixelFormat format, const TPalette* cur
       }
       return table;
     }
-    case pf4bit: return SixteenColors();
-    case pf8bit: return HalftoneColors();
-    default: return {};
+    case pf4bit:
+      return SixteenColors();
+    case pf8bit:
+      return HalftoneColors();
+    default:
+      return {};
   }
 }
 
@@ -137,17 +149,29 @@ std::unique_ptr<TBitmapImage> MakeImage(TPixelFormat format, int width, int heig
   image->format = format;
   image->device = format == pfDevice;
   switch (format) {
-    case pf1bit: image->bitsPerPixel = 1; break;
-    case pf4bit: image->bitsPerPixel = 4; break;
-    case pf8bit: image->bitsPerPixel = 8; break;
-    case pf15bit: image->bitsPerPixel = 16; break;
+    case pf1bit:
+      image->bitsPerPixel = 1;
+      break;
+    case pf4bit:
+      image->bitsPerPixel = 4;
+      break;
+    case pf8bit:
+      image->bitsPerPixel = 8;
+      break;
+    case pf15bit:
+      image->bitsPerPixel = 16;
+      break;
     case pf16bit:
       image->bitsPerPixel = 16;
       image->compression = kBiBitfields;
       image->masks = {0xF800, 0x07E0, 0x001F};
       break;
-    case pf24bit: image->bitsPerPixel = 24; break;
-    default: image->bitsPerPixel = 32; break;
+    case pf24bit:
+      image->bitsPerPixel = 24;
+      break;
+    default:
+      image->bitsPerPixel = 32;
+      break;
   }
   image->colorTable = DefaultColorTable(format, currentPalette);
   AllocatePixels(*image);

@@ -13,7 +13,16 @@ namespace tinct {
 
 // How the pixel bits of an image are laid out; chosen once per image so that row loops never
 // re-test the format.
-enum class PixelLayout { Indexed1, Indexed2, Indexed4, Indexed8, Masked16, Rgb24, Bgrx32, Masked32 };
+enum class PixelLayout {
+  Indexed1,
+  Indexed2,
+  Indexed4,
+  Indexed8,
+  Masked16,
+  Rgb24,
+  Bgrx32,
+  Masked32
+};
 
 inline constexpr uint32_t kBiRgb = 0;
 inline constexpr uint32_t kBiRle8 = 1;
@@ -34,8 +43,8 @@ struct TBitmapImage {
   TPixelFormat format = pfDevice;  // what PixelFormat reports
   bool device = true;              // held in the display's format
   int bitsPerPixel = 32;
-  uint32_t compression = kBiRgb;   // plain, or plain with masks
-  std::array<uint32_t, 3> masks{};  // red, green, blue; all 0 when the format has none
+  uint32_t compression = kBiRgb;     // plain, or plain with masks
+  std::array<uint32_t, 3> masks{};   // red, green, blue; all 0 when the format has none
   std::vector<TRGBQuad> colorTable;  // indexed images: 2^bits entries or fewer from a file
   TPalettePtr palette;               // given by a Palette write or a file's optional table
   mutable TPalettePtr tablePalette;  // made from the colour table on first read

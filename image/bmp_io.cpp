@@ -17,12 +17,16 @@ constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t Le16(const uint8_t* p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
 uint32_t Le32(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-[[noreturn]] void Invalid() { throw EInvalidGraphic(msg::kInvalidBitmap); }
+[[noreturn]] void Invalid() {
+  throw EInvalidGraphic(msg::kInvalidBitmap);
+}
 
 // The fields of either bitmap header, widened to the info header's.
 struct BmpHeader {
@@ -48,8 +52,7 @@ BmpHeader ReadHeader(TStream& stream, int64_t left) {
   h.size = Le32(sizeBytes);
   // Headers too short to hold the info fields, or longer than the file, are refused before
   // anything is read from them.
-  if (h.size != kCoreHeaderSize && (h.size < kInfoHeaderSize || h.size > uint64_t(left)))
-    Invalid();
+  if (h.size != kCoreHeaderSize && (h.size < kInfoHeaderSize || h.size > uint64_t(left))) Invalid();
   std::vector<uint8_t> bytes(h.size);  // offsets below count from the header's first byte
   stream.ReadBuffer(bytes.data() + 4, h.size - 4);
   const uint8_t* p = bytes.data();
@@ -77,15 +80,21 @@ BmpHeader ReadHeader(TStream& stream, int64_t left) {
 
 TPixelFormat FormatOf(const BmpHeader& h) {
   switch (h.bits) {
-    case 1: return pf1bit;
-    case 4: return pf4bit;
-    case 8: return pf8bit;
+    case 1:
+      return pf1bit;
+    case 4:
+      return pf4bit;
+    case 8:
+      return pf8bit;
     case 16:
       if (h.compression != kBiBitfields) return pf15bit;
       return h.masks[1] == 0x07E0 ? pf16bit : pfCustom;
-    case 24: return pf24bit;
-    case 32: return h.compression == kBiBitfields ? pfCustom : pf32bit;
-    default: return pfCustom;  // 2 bits per pixel
+    case 24:
+      return pf24bit;
+    case 32:
+      return h.compression == kBiBitfields ? pfCustom : pf32bit;
+    default:
+      return pfCustom;  // 2 bits per pixel
   }
 }
 
@@ -233,9 +242,9 @@ void WriteBmp(const TBitmapImage& image, TStream& stream) {
   const uint32_t compression = image.device ? kBiRgb : image.compression;
   const bool core = image.coreHeader;
 
-  std::vector<TRGBQuad> table(image.colorTable.begin(),
-                              image.colorTable.begin() +
-                                  std::ptrdiff_t(std::min<size_t>(image.colorTable.size(), 256)));
+  std::vector<TRGBQuad> table(
+      image.colorTable.begin(),
+      image.colorTable.begin() + std::ptrdiff_t(std::min<size_t>(image.colorTable.size(), 256)));
   if (!core && image.colorsUsed >= 1 && image.colorsUsed < table.size())
     table.resize(image.colorsUsed);
   if (table.empty() && !core && image.palette) {
@@ -246,8 +255,8 @@ void WriteBmp(const TBitmapImage& image, TStream& stream) {
   const uint32_t colors = uint32_t(table.size());
   const bool writeMasks = bits > 8 && compression == kBiBitfields;
 
-  const uint32_t headerSize = core ? kCoreHeaderSize + 3 * colors
-                                   : kInfoHeaderSize + 4 * colors + (writeMasks ? 12 : 0);
+  const uint32_t headerSize =
+      core ? kCoreHeaderSize + 3 * colors : kInfoHeaderSize + 4 * colors + (writeMasks ? 12 : 0);
   const uint32_t imageSize = image.stride * uint32_t(image.height);
 
   std::vector<uint8_t> head;

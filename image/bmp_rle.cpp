@@ -50,10 +50,10 @@ class RleTarget {
 void DecodeRle(std::span<const uint8_t> data, int bits, const std::vector<TRGBQuad>& colorTable,
                TBitmapImage& image) {
   RleTarget out(image, colorTable);
-  const uint32_t background = colorTable.empty() ? 0
-                                                 : (uint32_t(colorTable[0].red) << 16) |
-                                                       (uint32_t(colorTable[0].green) << 8) |
-                                                       colorTable[0].blue;
+  const uint32_t background = colorTable.empty()
+                                  ? 0
+                                  : (uint32_t(colorTable[0].red) << 16) |
+                                        (uint32_t(colorTable[0].green) << 8) | colorTable[0].blue;
   for (int y = 0; y < image.height; ++y) {
     uint32_t* row = reinterpret_cast<uint32_t*>(image.Row(y));
     for (int x = 0; x < image.width; ++x) row[x] = background;

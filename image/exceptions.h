@@ -11,10 +11,10 @@ class Exception : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-#define TINCT_EXCEPTION(Name, Base)  \
-  class Name : public Base {         \
-   public:                           \
-    using Base::Base;                \
+#define TINCT_EXCEPTION(Name, Base) \
+  class Name : public Base {        \
+   public:                          \
+    using Base::Base;               \
   };
 
 TINCT_EXCEPTION(EInvalidGraphic, Exception)

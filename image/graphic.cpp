@@ -40,8 +40,12 @@ bool TGraphic::Equals(const TGraphic* graphic) const {
   return mine.Bytes() == theirs.Bytes();
 }
 
-void TGraphic::ReadData(TStream& stream) { LoadFromStream(stream); }
-void TGraphic::WriteData(TStream& stream) const { SaveToStream(stream); }
+void TGraphic::ReadData(TStream& stream) {
+  LoadFromStream(stream);
+}
+void TGraphic::WriteData(TStream& stream) const {
+  SaveToStream(stream);
+}
 
 void TGraphic::SetPalette(TPalettePtr) {}
 

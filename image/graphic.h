@@ -33,8 +33,9 @@ struct TGraphicClass {
 enum class TProgressStage { Starting, Running, Ending };
 
 using TNotifyEvent = std::function<void(void* sender)>;
-using TProgressEvent = std::function<void(void* sender, TProgressStage stage, uint8_t percent,
-                                          bool redrawNow, const TRect& rect, const std::string& msg)>;
+using TProgressEvent =
+    std::function<void(void* sender, TProgressStage stage, uint8_t percent, bool redrawNow,
+                       const TRect& rect, const std::string& msg)>;
 
 // The image kind shared by the Bitmap and the PNG graphic.
 class TGraphic {

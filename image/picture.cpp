@@ -89,11 +89,12 @@ void TPicture::RegisterFileFormat(const std::string& extension, const std::strin
 
 void TPicture::UnregisterGraphicClass(const TGraphicClass& graphicClass) {
   auto& formats = Registry();
-  std::erase_if(formats, [&](const TFileFormat& f) {
-    return f.graphicClass->InheritsFrom(graphicClass);
-  });
+  std::erase_if(formats,
+                [&](const TFileFormat& f) { return f.graphicClass->InheritsFrom(graphicClass); });
 }
 
-const std::vector<TFileFormat>& TPicture::FileFormats() { return Registry(); }
+const std::vector<TFileFormat>& TPicture::FileFormats() {
+  return Registry();
+}
 
 }  // namespace tinct

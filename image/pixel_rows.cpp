@@ -27,13 +27,14 @@ uint8_t WidenChannel(uint32_t value, const MaskChannel& c) {
 
 uint32_t NarrowChannel(uint8_t value, const MaskChannel& c) {
   if (c.bits == 0) return 0;
-  const uint32_t v = c.bits >= 8 ? uint32_t(value) << (c.bits - 8) : uint32_t(value) >> (8 - c.bits);
+  const uint32_t v =
+      c.bits >= 8 ? uint32_t(value) << (c.bits - 8) : uint32_t(value) >> (8 - c.bits);
   return (v << c.shift) & c.mask;
 }
 
 uint32_t DecodeMasked(uint32_t value, const std::array<MaskChannel, 3>& ch) {
-  return (uint32_t(WidenChannel(value, ch[0])) << 16) | (uint32_t(WidenChannel(value, ch[1])) << 8) |
-         WidenChannel(value, ch[2]);
+  return (uint32_t(WidenChannel(value, ch[0])) << 16) |
+         (uint32_t(WidenChannel(value, ch[1])) << 8) | WidenChannel(value, ch[2]);
 }
 
 uint32_t EncodeMasked(uint32_t bgrx, const std::array<MaskChannel, 3>& ch) {
@@ -116,8 +117,8 @@ void EncodeIndexed8(const TBitmapImage&, NearestColor& nearest, const uint32_t* 
   for (int i = 0; i < count; ++i) row[x0 + i] = nearest.Find(in[i]);
 }
 
-void EncodeMasked16(const TBitmapImage& image, NearestColor&, const uint32_t* in, int x0,
-                    int count, uint8_t* row) {
+void EncodeMasked16(const TBitmapImage& image, NearestColor&, const uint32_t* in, int x0, int count,
+                    uint8_t* row) {
   const auto ch = image.Channels();
   for (int i = 0; i < count; ++i) {
     const uint32_t v = EncodeMasked(in[i], ch);
@@ -141,8 +142,8 @@ void EncodeBgrx32(const TBitmapImage&, NearestColor&, const uint32_t* in, int x0
   std::memcpy(row + 4 * size_t(x0), in, 4 * size_t(count));
 }
 
-void EncodeMasked32(const TBitmapImage& image, NearestColor&, const uint32_t* in, int x0,
-                    int count, uint8_t* row) {
+void EncodeMasked32(const TBitmapImage& image, NearestColor&, const uint32_t* in, int x0, int count,
+                    uint8_t* row) {
   const auto ch = image.Channels();
   for (int i = 0; i < count; ++i) {
     const uint32_t v = EncodeMasked(in[i], ch);
@@ -193,28 +194,44 @@ uint8_t NearestIndex(std::span<const TRGBQuad> table, uint32_t bgrx) {
 
 RowDecoder SelectRowDecoder(const TBitmapImage& image) {
   switch (image.Layout()) {
-    case PixelLayout::Indexed1: return DecodeIndexed<1>;
-    case PixelLayout::Indexed2: return DecodeIndexed<2>;
-    case PixelLayout::Indexed4: return DecodeIndexed<4>;
-    case PixelLayout::Indexed8: return DecodeIndexed8;
-    case PixelLayout::Masked16: return DecodeMasked16;
-    case PixelLayout::Rgb24: return DecodeRgb24;
-    case PixelLayout::Bgrx32: return DecodeBgrx32;
-    case PixelLayout::Masked32: return DecodeMasked32;
+    case PixelLayout::Indexed1:
+      return DecodeIndexed<1>;
+    case PixelLayout::Indexed2:
+      return DecodeIndexed<2>;
+    case PixelLayout::Indexed4:
+      return DecodeIndexed<4>;
+    case PixelLayout::Indexed8:
+      return DecodeIndexed8;
+    case PixelLayout::Masked16:
+      return DecodeMasked16;
+    case PixelLayout::Rgb24:
+      return DecodeRgb24;
+    case PixelLayout::Bgrx32:
+      return DecodeBgrx32;
+    case PixelLayout::Masked32:
+      return DecodeMasked32;
   }
   return DecodeBgrx32;
 }
 
 RowEncoder SelectRowEncoder(const TBitmapImage& image) {
   switch (image.Layout()) {
-    case PixelLayout::Indexed1: return EncodeIndexed<1>;
-    case PixelLayout::Indexed2: return EncodeIndexed<2>;
-    case PixelLayout::Indexed4: return EncodeIndexed<4>;
-    case PixelLayout::Indexed8: return EncodeIndexed8;
-    case PixelLayout::Masked16: return EncodeMasked16;
-    case PixelLayout::Rgb24: return EncodeRgb24;
-    case PixelLayout::Bgrx32: return EncodeBgrx32;
-    case PixelLayout::Masked32: return EncodeMasked32;
+    case PixelLayout::Indexed1:
+      return EncodeIndexed<1>;
+    case PixelLayout::Indexed2:
+      return EncodeIndexed<2>;
+    case PixelLayout::Indexed4:
+      return EncodeIndexed<4>;
+    case PixelLayout::Indexed8:
+      return EncodeIndexed8;
+    case PixelLayout::Masked16:
+      return EncodeMasked16;
+    case PixelLayout::Rgb24:
+      return EncodeRgb24;
+    case PixelLayout::Bgrx32:
+      return EncodeBgrx32;
+    case PixelLayout::Masked32:
+      return EncodeMasked32;
   }
   return EncodeBgrx32;
 }
@@ -256,11 +273,14 @@ uint32_t EncodePixelValue(const TBitmapImage& image, uint32_t bgrx) {
     case PixelLayout::Indexed1:
     case PixelLayout::Indexed2:
     case PixelLayout::Indexed4:
-    case PixelLayout::Indexed8: return NearestIndex(image.colorTable, bgrx);
+    case PixelLayout::Indexed8:
+      return NearestIndex(image.colorTable, bgrx);
     case PixelLayout::Masked16:
-    case PixelLayout::Masked32: return EncodeMasked(bgrx, image.Channels());
+    case PixelLayout::Masked32:
+      return EncodeMasked(bgrx, image.Channels());
     case PixelLayout::Rgb24:
-    case PixelLayout::Bgrx32: return bgrx & 0x00FFFFFF;
+    case PixelLayout::Bgrx32:
+      return bgrx & 0x00FFFFFF;
   }
   return 0;
 }
@@ -301,8 +321,10 @@ void FillRow(uint8_t* row, int width, int bitsPerPixel, uint32_t value) {
   const int bytes = bitsPerPixel / 8;
   uint8_t pixel[4];
   for (int i = 0; i < bytes; ++i) pixel[i] = uint8_t(value >> (8 * i));
-  if (bytes == 1) {
-    std::memset(row, pixel[0], size_t(width));
+  bool sameBytes = true;  // white and black, the usual fills, are one byte repeated
+  for (int i = 1; i < bytes; ++i) sameBytes = sameBytes && pixel[i] == pixel[0];
+  if (sameBytes) {
+    std::memset(row, pixel[0], size_t(width) * size_t(bytes));
     return;
   }
   for (int x = 0; x < width; ++x) std::memcpy(row + size_t(x) * bytes, pixel, size_t(bytes));

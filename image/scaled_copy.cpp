@@ -38,7 +38,8 @@ void CopyScaled(TBitmapImage& dest, const TRect& destRect, const TBitmapImage& s
   std::vector<uint32_t> under(skip ? out.size() : 0);
 
   for (int y = std::max(destRect.top, 0); y < std::min(destRect.bottom, dest.height); ++y) {
-    const int sy = std::clamp(srcRect.top + int(int64_t(y - destRect.top) * sh / dh), 0, src.height - 1);
+    const int sy =
+        std::clamp(srcRect.top + int(int64_t(y - destRect.top) * sh / dh), 0, src.height - 1);
     if (sy == lastSourceRow && !skip && fullWidth) {
       // The same source row again: repeat the destination row already made.
       std::memcpy(dest.Row(y), dest.Row(lastDestRow), dest.stride);

@@ -42,8 +42,14 @@ class TMemoryStream : public TStream {
 
   const uint8_t* Memory() const { return data_.data(); }
   const std::vector<uint8_t>& Bytes() const { return data_; }
-  std::vector<uint8_t> TakeBytes() { pos_ = 0; return std::move(data_); }
-  void Clear() { data_.clear(); pos_ = 0; }
+  std::vector<uint8_t> TakeBytes() {
+    pos_ = 0;
+    return std::move(data_);
+  }
+  void Clear() {
+    data_.clear();
+    pos_ = 0;
+  }
 
  private:
   std::vector<uint8_t> data_;

@@ -10,7 +10,9 @@ namespace tinct {
 inline constexpr int kRampCount = 13;
 inline constexpr int kShadeCount = 13;
 
-constexpr int RampEntry(int colour, int shade) { return 16 * (colour + 1) + shade; }
+constexpr int RampEntry(int colour, int shade) {
+  return 16 * (colour + 1) + shade;
+}
 
 struct TRampColour {
   std::string_view caption;  // as listed in both colour lists

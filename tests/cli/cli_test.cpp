@@ -53,12 +53,14 @@ class Cli : public ::testing::Test {
 
 TEST_F(Cli, InfoPrintsOneLineAFileAndGoesOnAfterABadOne) {
   std::ofstream(Path("bad.bmp")) << "not a bitmap at all";
-  const Result r = Run("info " + Good("pal8.bmp") + " " + Path("bad.bmp") + " " + Good("rgb24.bmp"));
+  const Result r =
+      Run("info " + Good("pal8.bmp") + " " + Path("bad.bmp") + " " + Good("rgb24.bmp"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("pal8.bmp: 127 x 64, 8-bit, 8 bpp, 252 palette entries, opaque"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("rgb24.bmp: 127 x 64, 24-bit, 24 bpp, 0 palette entries"), std::string::npos);
+  EXPECT_NE(r.out.find("rgb24.bmp: 127 x 64, 24-bit, 24 bpp, 0 palette entries"),
+            std::string::npos);
   EXPECT_NE(r.err.find("bad.bmp: ビットマップイメージが不正です"), std::string::npos) << r.err;
 }
 
@@ -81,7 +83,8 @@ TEST_F(Cli, ConvertWritesWhatTheSaveCommandWrites) {
   for (int y = 0; y < original.Height(); ++y)
     for (int x = 0; x < original.Width(); ++x)
       ASSERT_EQ(written.Canvas().Pixels(x, y), original.Canvas().Pixels(x, y));
-  EXPECT_EQ(Slurp(Path("out.bmp")).substr(14, 4), std::string("\x0c\0\0\0", 4));  // core header kept
+  EXPECT_EQ(Slurp(Path("out.bmp")).substr(14, 4),
+            std::string("\x0c\0\0\0", 4));  // core header kept
 }
 
 TEST_F(Cli, Errors) {

@@ -100,7 +100,8 @@ TEST(Bitmap, IndexedPixelsStoreTheNearestEntry) {
 
 // Every writable format keeps the colours it can represent, through Pixels and conversions.
 TEST(Bitmap, FormatsRoundTripTheirColours) {
-  for (TPixelFormat format : {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice}) {
+  for (TPixelFormat format :
+       {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice}) {
     TBitmap b;
     b.SetPixelFormat(format);
     b.SetWidth(9);
@@ -110,7 +111,8 @@ TEST(Bitmap, FormatsRoundTripTheirColours) {
     b.SetPixelFormat(format == pf24bit ? pf8bit : pf24bit);
     b.SetPixelFormat(format);
     for (int x = 0; x < 9; ++x)
-      EXPECT_EQ(b.Canvas().Pixels(x, 1), x % 2 ? black : white) << "format " << format << " x " << x;
+      EXPECT_EQ(b.Canvas().Pixels(x, 1), x % 2 ? black : white)
+          << "format " << format << " x " << x;
     EXPECT_EQ(b.Canvas().Pixels(3, 0), white);
   }
 }
@@ -188,14 +190,17 @@ TEST(Bitmap, DrawLeavesTheTransparentColourUndrawn) {
 }
 
 TEST(ScaledCopy, WholeFactorsMakeBlocks) {
-  struct Case { int sw, sh, dw, dh; };
+  struct Case {
+    int sw, sh, dw, dh;
+  };
   for (const Case c : {Case{1, 1, 4, 4}, Case{3, 2, 6, 4}, Case{3, 2, 3, 2}, Case{5, 3, 20, 12}}) {
     TBitmap src;
     src.SetPixelFormat(pf8bit);
     src.SetWidth(c.sw);
     src.SetHeight(c.sh);
     for (int y = 0; y < c.sh; ++y)
-      for (int x = 0; x < c.sw; ++x) src.Canvas().SetPixels(x, y, MakeColor(uint8_t(51 * x), uint8_t(51 * y), 0));
+      for (int x = 0; x < c.sw; ++x)
+        src.Canvas().SetPixels(x, y, MakeColor(uint8_t(51 * x), uint8_t(51 * y), 0));
     TBitmap dst;
     dst.SetWidth(c.dw);
     dst.SetHeight(c.dh);

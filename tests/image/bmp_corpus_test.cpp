@@ -55,7 +55,8 @@ TEST_P(GoodBmp, MatchesReferencePixels) {
   TBitmap bitmap;
   bitmap.LoadFromFile((kSuite / "g" / name).string());
   testing::Ppm ref;
-  ASSERT_TRUE(testing::ReadPpm((kSuite / "ref" / (name.substr(0, name.size() - 4) + ".ppm")).string(), ref));
+  ASSERT_TRUE(testing::ReadPpm(
+      (kSuite / "ref" / (name.substr(0, name.size() - 4) + ".ppm")).string(), ref));
   ASSERT_EQ(bitmap.Width(), ref.width);
   ASSERT_EQ(bitmap.Height(), ref.height);
   // 5- and 6-bit channels may widen either way; everything else is exact.

@@ -34,8 +34,8 @@ struct Bmp8 {
   int width = 4, height = 2;
   uint32_t colorsUsed = 0, tableEntries = 256;
   uint32_t imageSize = UINT32_MAX;  // the true size unless set
-  size_t gap = 0;          // bytes between the table and the pixels
-  size_t pixelBytes = SIZE_MAX;  // how many pixel bytes the file really holds
+  size_t gap = 0;                   // bytes between the table and the pixels
+  size_t pixelBytes = SIZE_MAX;     // how many pixel bytes the file really holds
 
   Bytes Make() const {
     const uint32_t stride = uint32_t((width * 8 + 31) / 32 * 4);
@@ -157,8 +157,8 @@ TEST(BmpWrite, SixteenColoursUsedComeBackAsSixteen) {
   auto b = Load(file);
   EXPECT_EQ(GetPaletteEntryCount(b->Palette()), 16u);
   const Bytes saved = Save(*b);
-  EXPECT_EQ(Get32(saved, 10), 118u);       // bfOffBits
-  EXPECT_EQ(Get32(saved, 14 + 32), 16u);   // colours used
+  EXPECT_EQ(Get32(saved, 10), 118u);      // bfOffBits
+  EXPECT_EQ(Get32(saved, 14 + 32), 16u);  // colours used
   EXPECT_EQ(saved, file);
 }
 
@@ -172,9 +172,9 @@ TEST(BmpWrite, EightBitLayout) {
   EXPECT_EQ(Get32(saved, 2), saved.size());  // bfSize
   EXPECT_EQ(Get32(saved, 10), 1078u);
   EXPECT_EQ(Get32(saved, 14), 40u);
-  EXPECT_EQ(Get32(saved, 22), 3u);       // positive height: bottom row first
-  EXPECT_EQ(Get32(saved, 14 + 16), 0u);  // compression
-  EXPECT_EQ(Get32(saved, 14 + 20), 24u); // image size
+  EXPECT_EQ(Get32(saved, 22), 3u);        // positive height: bottom row first
+  EXPECT_EQ(Get32(saved, 14 + 16), 0u);   // compression
+  EXPECT_EQ(Get32(saved, 14 + 20), 24u);  // image size
   EXPECT_EQ(Get32(saved, 14 + 32), 256u);
 }
 
@@ -195,7 +195,7 @@ TEST(BmpWrite, CoreHeaderFilesStayCore) {
   Put16(core, 3);  // width
   Put16(core, 1);  // height
   Put16(core, 1);
-  Put16(core, 1);  // 1 bit a pixel
+  Put16(core, 1);                                     // 1 bit a pixel
   core.insert(core.end(), {0, 0, 0, 255, 255, 255});  // black, white
   core.insert(core.end(), {0xA0, 0, 0, 0});
   const Bytes saved = Save(*Load(core));
@@ -205,8 +205,8 @@ TEST(BmpWrite, CoreHeaderFilesStayCore) {
 TEST(BmpWrite, RunLengthFilesComeBackUnchangedUntilWritten) {
   Bytes rle = Bmp8{.width = 4, .height = 1, .colorsUsed = 2, .tableEntries = 2}.Make();
   rle.resize(14 + 40 + 8);
-  rle[14 + 16] = 1;                        // compression: run-length 8-bit
-  rle.insert(rle.end(), {4, 1, 0, 1});     // four pixels of index 1, end of bitmap
+  rle[14 + 16] = 1;                     // compression: run-length 8-bit
+  rle.insert(rle.end(), {4, 1, 0, 1});  // four pixels of index 1, end of bitmap
   auto b = Load(rle);
   EXPECT_EQ(b->PixelFormat(), pfDevice);
   EXPECT_EQ(b->Canvas().Pixels(3, 0), MakeColor(1, 1, 1));

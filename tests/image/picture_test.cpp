@@ -70,7 +70,8 @@ TEST(Picture, LoadPicksTheNewestEntryForTheExtension) {
 
 TEST(Picture, FailedLoadsKeepWhatWasHeld) {
   const fs::path good = WriteFile("tinct-good.bmp", SmallBmp());
-  const fs::path bad = WriteFile("tinct-bad.bmp", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R'});
+  const fs::path bad = WriteFile(
+      "tinct-bad.bmp", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R'});
   TPicture p;
   p.LoadFromFile(good.string());
   const TGraphic* held = p.Graphic();
