@@ -8,7 +8,12 @@ namespace tinct {
 // The largest pixel store the project makes: 256 MiB. It holds an 8192 x 8192 image in the
 // device format (a 2048 x 2048 sprite sheet zoomed four times); anything a file declares beyond
 // it is refused before a byte is allocated.
+// Fuzzing builds lower it so that each input runs in microseconds; the checks are the same.
+#ifdef TINCT_PIXEL_STORE_LIMIT
+inline constexpr uint64_t kMaxPixelStoreBytes = TINCT_PIXEL_STORE_LIMIT;
+#else
 inline constexpr uint64_t kMaxPixelStoreBytes = uint64_t(1) << 28;
+#endif
 
 // Sizes are formed only through these; nullopt means the result does not fit in 32 bits.
 constexpr std::optional<uint32_t> CheckedMul(uint64_t a, uint64_t b) {
