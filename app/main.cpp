@@ -1,0 +1,44 @@
+#include <QApplication>
+
+#include <exception>
+
+#include "app/handler_guard.h"
+#include "app/main_window.h"
+#include "app/qt_platform.h"
+#include "png/png_open.h"
+
+namespace {
+
+// The PNG graphic is known to the picture registry for exactly the program's lifetime.
+struct PngRegistration {
+  PngRegistration() { tinct::RegisterPngFormat(); }
+  ~PngRegistration() { tinct::UnregisterPngFormat(); }
+  PngRegistration(const PngRegistration&) = delete;
+  PngRegistration& operator=(const PngRegistration&) = delete;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PngRegistration png;
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Tinct");
+  QApplication::setApplicationDisplayName("Tinct");
+
+  tinct::TQtFileDialogs dialogs;
+  tinct::TQtMessageBoxes messages;
+  tinct::TQtEventDispatch events;
+  int status = 1;
+  // A window that cannot be built is reported the way any handler's failure is.
+  tinct::RunHandler(messages, [&] {
+    tinct::TfrmMain frmMain({dialogs, messages, events});
+    dialogs.SetParent(&frmMain);
+    messages.SetParent(&frmMain);
+    frmMain.CentreOnDesktop();
+    frmMain.show();
+    status = QApplication::exec();
+    dialogs.SetParent(nullptr);
+    messages.SetParent(nullptr);
+  });
+  return status;
+}

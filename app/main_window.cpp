@@ -1,0 +1,170 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QScreen>
+
+#include <algorithm>
+
+#include "app/handler_guard.h"
+#include "app/jpeg_decode.h"
+#include "image/exceptions.h"
+#include "recolour/ramp.h"
+
+// Resources of a static library are not registered unless something names them.
+static void InitTinctResources() {
+  Q_INIT_RESOURCE(tinct);
+}
+
+namespace tinct {
+
+namespace {
+
+constexpr int kProgressLabelHeight = 21;
+constexpr int kStopLabelHeight = 16;
+constexpr int kProgressBarHeight = 25;
+
+// The layout names the faces the window was designed with; where they are missing the IPA faces
+// of the same kind stand in.
+void InstallFontFallbacks() {
+  QFont::insertSubstitutions("ＭＳ Ｐゴシック", {"IPAPGothic", "IPA Pゴシック"});
+  QFont::insertSubstitutions("ＭＳ Ｐ明朝", {"IPAPMincho", "IPA P明朝"});
+}
+
+void FillColourList(QComboBox& list) {
+  for (const TRampColour& colour : kRampColours) {
+    QPixmap swatch(16, 16);
+    swatch.fill(QColor(colour.red, colour.green, colour.blue));
+    list.addItem(QIcon(swatch),
+                 QString::fromUtf8(colour.caption.data(), qsizetype(colour.caption.size())));
+  }
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(TPlatform platform, QWidget* parent) : QWidget(parent), platform_(platform) {
+  InitTinctResources();
+  InstallFontFallbacks();
+  setupUi(this);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(672, 331);
+  QIcon icon;
+  icon.addFile(":/tinct/tinct_32.png", QSize(32, 32));
+  icon.addFile(":/tinct/tinct_16.png", QSize(16, 16));
+  setWindowIcon(icon);
+
+  FillColourList(*cmbBefore);
+  FillColourList(*cmbAfter);
+  rgItems->setId(rgItem0, 0);
+  rgItems->setId(rgItem1, 1);
+  rgItems->setId(rgItem2, 2);
+  FitLabelsToCaptions();
+  imgWait->SetAutoSize(false);
+  imgWait->SetCenter(true);
+  imgWait->SetBackground(clWhite);
+  LoadWaitIllustration();
+  Panel_Wait->installEventFilter(this);
+  lbl->installEventFilter(this);
+
+  Connect(btnBefore, &QPushButton::clicked, &TfrmMain::btnBeforeClick);
+  Connect(btnSave, &QPushButton::clicked, &TfrmMain::btnSaveClick);
+  Connect(btnClose, &QPushButton::clicked, &TfrmMain::btnCloseClick);
+  Connect(btnChange, &QPushButton::clicked, &TfrmMain::btnChangeClick);
+  Connect(btnAtoB, &QPushButton::clicked, &TfrmMain::btnAtoBClick);
+  Connect(lblStop, &TClickLabel::clicked, &TfrmMain::lblStopClick);
+  // Only the newly selected item reports, so one change of choice is one rgClick.
+  connect(rgItems, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+    if (checked) Guard(&TfrmMain::rgClick);
+  });
+
+  Guard(&TfrmMain::FormCreate);
+}
+
+TfrmMain::~TfrmMain() = default;
+
+template <typename Sender, typename Signal>
+void TfrmMain::Connect(Sender* sender, Signal signal, Handler handler) {
+  connect(sender, signal, this, [this, handler] { Guard(handler); });
+}
+
+void TfrmMain::Guard(Handler handler) {
+  RunHandler(platform_.messages, [this, handler] { (this->*handler)(); });
+}
+
+void TfrmMain::FitLabelsToCaptions() {
+  // Our faces are a little wider than the ones the sizes were measured with; a caption is never
+  // clipped.
+  for (QLabel* label : {Label2, After, Label1, Label3}) {
+    label->ensurePolished();
+    const QSize hint = label->sizeHint();
+    label->resize(std::max(label->width(), hint.width()), std::max(label->height(), hint.height()));
+  }
+}
+
+void TfrmMain::LoadWaitIllustration() {
+  QFile file(":/tinct/wait.jpg");
+  if (!file.open(QIODevice::ReadOnly))
+    throw EFOpenError(FormatMessage(msg::kFileOpen, {"wait.jpg"}));
+  const QByteArray bytes = file.readAll();
+  TBitmap illustration;
+  DecodeJpegInto(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()),
+                 illustration);
+  imgWait->Picture().Assign(&illustration);
+}
+
+void TfrmMain::FitWaitPanel() {
+  const int width = Panel_Wait->width();
+  const int height = Panel_Wait->height();
+  // The progress label takes its strip only while it is shown.
+  const int top = lbl->isHidden() ? 0 : kProgressLabelHeight;
+  const int barTop = height - kProgressBarHeight;
+  const int stopTop = barTop - kStopLabelHeight;
+  lbl->setGeometry(0, 0, width, kProgressLabelHeight);
+  pBar->setGeometry(0, barTop, width, kProgressBarHeight);
+  lblStop->setGeometry(0, stopTop, width, kStopLabelHeight);
+  imgWait->setGeometry(0, top, width, std::max(0, stopTop - top));
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if ((watched == Panel_Wait && type == QEvent::Resize) ||
+      (watched == lbl && (type == QEvent::ShowToParent || type == QEvent::HideToParent)))
+    FitWaitPanel();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TfrmMain::CentreOnDesktop() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect desktop = screen->availableGeometry();
+  move(desktop.center() - QPoint(width() / 2, height() / 2));
+}
+
+void TfrmMain::FormCreate() {
+  cmbBefore->setCurrentIndex(0);
+  cmbAfter->setCurrentIndex(0);
+  zoomFactor_ = 1;
+  resultBuffer_ = std::make_unique<TBitmap>();
+  Panel_Wait->setGeometry(rect());
+  FitWaitPanel();
+}
+
+void TfrmMain::FormClose() {
+  if (passRunning_) {
+    closedDuringPass_ = true;
+    return;
+  }
+  resultBuffer_.reset();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+  Guard(&TfrmMain::FormClose);
+  event->accept();
+}
+
+}  // namespace tinct

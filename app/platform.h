@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tinct {
+
+enum class TDialogKind { Open, Save };
+
+// What a file dialogue is asked to show: the filter in "description|patterns|..." form and the
+// extension the dialogue gives a typed name that has none.
+struct TDialogSpec {
+  TDialogKind kind = TDialogKind::Open;
+  std::string filter;
+  std::string defaultExt;
+};
+
+// Runs the open and save dialogues.
+class TFileDialogs {
+ public:
+  virtual ~TFileDialogs() = default;
+  // The chosen file name, or nullopt when the user cancels.
+  virtual std::optional<std::string> Execute(const TDialogSpec& dialog) = 0;
+};
+
+// The modal message box: one text under the application's title and a single OK button.
+class TMessageBoxes {
+ public:
+  virtual ~TMessageBoxes() = default;
+  virtual void ShowMessage(const std::string& text) = 0;
+};
+
+// Lets the events that are waiting run, so that long work keeps the window alive.
+class TEventDispatch {
+ public:
+  virtual ~TEventDispatch() = default;
+  virtual void ProcessMessages() = 0;
+};
+
+// The three services the main window is given; they outlive the window.
+struct TPlatform {
+  TFileDialogs& dialogs;
+  TMessageBoxes& messages;
+  TEventDispatch& events;
+};
+
+}  // namespace tinct

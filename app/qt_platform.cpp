@@ -1,0 +1,55 @@
+#include "app/qt_platform.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace tinct {
+
+QStringList QtNameFilters(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split(u'|');
+  QStringList filters;
+  // A description without patterns would offer a choice that matches nothing; it is dropped.
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+    filters << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + QChar(u')');
+  }
+  return filters;
+}
+
+QString QtDefaultSuffix(const std::string& defaultExt) {
+  QString first = QString::fromStdString(defaultExt).section(u';', 0, 0).trimmed();
+  if (first.startsWith(u"*")) first.remove(0, 1);
+  if (first.startsWith(u".")) first.remove(0, 1);
+  if (first.contains(u'*') || first.contains(u'?')) return {};
+  return first;
+}
+
+std::optional<std::string> TQtFileDialogs::Execute(const TDialogSpec& spec) {
+  QFileDialog dialog(parent_);
+  dialog.setNameFilters(QtNameFilters(spec.filter));
+  dialog.setDefaultSuffix(QtDefaultSuffix(spec.defaultExt));
+  if (spec.kind == TDialogKind::Open) {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name of a file that does not exist is handed on; opening it reports the error.
+    dialog.setFileMode(QFileDialog::AnyFile);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+}
+
+void TQtMessageBoxes::ShowMessage(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
+                  QString::fromStdString(text), QMessageBox::Ok, parent_);
+  box.exec();
+}
+
+void TQtEventDispatch::ProcessMessages() {
+  QCoreApplication::processEvents();
+}
+
+}  // namespace tinct

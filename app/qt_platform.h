@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QStringList>
+
+#include "app/platform.h"
+
+class QWidget;
+
+namespace tinct {
+
+// The "description|patterns|..." filter as Qt's name filters: one "description (patterns)"
+// entry per pair, patterns separated by spaces.
+QStringList QtNameFilters(const std::string& filter);
+
+// The suffix a dialogue appends to a typed name without one: the first pattern's extension.
+QString QtDefaultSuffix(const std::string& defaultExt);
+
+class TQtFileDialogs : public TFileDialogs {
+ public:
+  explicit TQtFileDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+  void SetParent(QWidget* parent) { parent_ = parent; }
+  std::optional<std::string> Execute(const TDialogSpec& dialog) override;
+
+ private:
+  QWidget* parent_;
+};
+
+class TQtMessageBoxes : public TMessageBoxes {
+ public:
+  explicit TQtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}
+  void SetParent(QWidget* parent) { parent_ = parent; }
+  void ShowMessage(const std::string& text) override;
+
+ private:
+  QWidget* parent_;
+};
+
+class TQtEventDispatch : public TEventDispatch {
+ public:
+  void ProcessMessages() override;
+};
+
+}  // namespace tinct
