@@ -1,0 +1,131 @@
+#include "recolour/recolour_pass.h"
+
+#include <algorithm>
+#include <string>
+
+#include "image/bitmap.h"
+#include "image/canvas.h"
+#include "recolour/shade_map.h"
+
+namespace tinct {
+
+namespace {
+// Pixels worked through between two questions to the host: short enough (tens of microseconds)
+// that a due dispatch is hardly delayed, long enough that asking costs nothing.
+constexpr int64_t kRunPixels = 16384;
+}  // namespace
+
+int32_t ProgressMaximumFor(int64_t pixels) {
+  return int32_t(std::min<int64_t>(pixels + 240, INT32_MAX));
+}
+
+TRecolourPass::TRecolourPass(TRecolourHost& host, TPaletteTable& table)
+    : host_(host), table_(table) {}
+
+TRecolourPass::~TRecolourPass() = default;
+
+void TRecolourPass::Run(const TBitmap& before) {
+  if (running_) return;
+  running_ = true;
+  try {
+    host_.SetWaitPanelVisible(true);
+    host_.SetStopCaption(kStopPrompt);
+    host_.SetProgressLabelVisible(true);
+    SnapshotPalette(before, table_);
+    // Shares the "Before" image until the first write; a handler that opens another image
+    // during the pass replaces the view's image, not this one.
+    auto work = std::make_unique<TBitmap>();
+    work->Assign(&before);
+    workWritten_ = false;
+    shown_ = 0;
+    map_.reset();
+    host_.SetProgressMaximum(ProgressMaximumFor(int64_t(work->Width()) * work->Height()));
+    host_.SetProgressPosition(0);
+    maximum_ = host_.ProgressMaximum();
+
+    const bool completed = Walk(*work);
+    if (completed) host_.PassCompleted(*work);
+    work.reset();
+    map_.reset();
+    host_.SetProgressLabelVisible(false);
+    host_.SetWaitPanelVisible(false);
+    host_.ShowMessage(completed ? kCompletedMessage : kStoppedMessage);
+  } catch (...) {
+    // The window is uncovered again; the error itself is the caller's to show.
+    running_ = false;
+    map_.reset();
+    host_.SetProgressLabelVisible(false);
+    host_.SetWaitPanelVisible(false);
+    throw;
+  }
+  running_ = false;
+}
+
+bool TRecolourPass::Walk(TBitmap& work) {
+  const int width = work.Width();
+  const int64_t total = int64_t(width) * work.Height();
+  // Every point is put to the host until it answers that no dispatch is due; from there whole
+  // runs of pixels go through the shade map, which gives the pixels the comparisons would.
+  bool due = true;
+  int64_t finished = 0;
+  while (finished < total) {
+    if (!due) {
+      const int64_t end = std::min(total, finished + kRunPixels);
+      RunPixels(work, finished, end);
+      // The run's last dispatch point: after the last shade of its last pixel, which is not yet
+      // counted as finished there.
+      due = host_.DispatchDue();
+      if (due && !DispatchPoint(end - 1)) return false;
+      finished = end;
+      continue;
+    }
+    const int x = int(finished % width);
+    const int y = int(finished / width);
+    for (int shade = 0; shade < kShadeCount; ++shade) {
+      CompareShade(work, x, y, shade);
+      due = host_.DispatchDue();
+      if (due && !DispatchPoint(finished)) return false;
+    }
+    ++finished;
+  }
+  ShowProgress(total);
+  return true;
+}
+
+void TRecolourPass::CompareShade(TBitmap& work, int x, int y, int shade) {
+  TCanvas& canvas = work.Canvas();
+  const TColor pixel = canvas.Pixels(x, y);
+  const int source = host_.SourceColour();
+  if (!IsRampColour(source) || pixel != ShadeColour(table_, source, shade)) return;
+  const int target = host_.TargetColour();
+  if (!IsRampColour(target)) return;
+  canvas.SetPixels(x, y, ShadeColour(table_, target, shade));
+  workWritten_ = true;
+}
+
+void TRecolourPass::RunPixels(TBitmap& work, int64_t first, int64_t last) {
+  const int source = host_.SourceColour();
+  const int target = host_.TargetColour();
+  if (!map_ || map_->Source() != source || map_->Target() != target)
+    map_ = std::make_unique<TShadeMap>(work.Image(), table_, source, target);
+  if (!workWritten_) {
+    if (!map_->WritesAny(work.Image(), first, last)) return;
+    workWritten_ = true;
+  }
+  map_->Apply(work.MutableImage(), first, last);
+}
+
+bool TRecolourPass::DispatchPoint(int64_t finished) {
+  ShowProgress(finished);
+  host_.ProcessMessages();
+  return host_.StopCaption() != kStopMarker;
+}
+
+void TRecolourPass::ShowProgress(int64_t finished) {
+  if (finished == shown_) return;
+  shown_ = finished;
+  host_.SetProgressPosition(int32_t(std::min<int64_t>(finished, maximum_)));
+  host_.SetProgressText(std::to_string(host_.ProgressPosition()) + "/" + std::to_string(maximum_));
+}
+
+}  // namespace tinct
