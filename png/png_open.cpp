@@ -1,15 +1,25 @@
 #include "png/png_open.h"
 
-#include "image/exceptions.h"
+#include "image/bitmap.h"
+#include "image/picture.h"
+#include "png/orb_png.h"
 
 namespace tinct {
 
-// Until the PNG reader exists every PNG file is refused.
-void LoadPngInto(const std::string&, TBitmap&) {
-  throw EInvalidGraphic("PNG LoadStream: Not PNG Format");
+void LoadPngInto(const std::string& name, TBitmap& dest) {
+  TOrbPNG png;
+  TBitmap bitmap;
+  png.LoadFromFile(name);
+  bitmap.Assign(&png);
+  dest.Assign(&bitmap);
 }
 
-void RegisterPngFormat() {}
-void UnregisterPngFormat() {}
+void RegisterPngFormat() {
+  TPicture::RegisterFileFormat("PNG", "PNG Format", TOrbPNG::kClass);
+}
+
+void UnregisterPngFormat() {
+  TPicture::UnregisterGraphicClass(TOrbPNG::kClass);
+}
 
 }  // namespace tinct

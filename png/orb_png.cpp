@@ -1,0 +1,177 @@
+#include "png/orb_png.h"
+
+#include <ctime>
+
+#include "image/exceptions.h"
+
+namespace tinct {
+
+namespace {
+
+std::unique_ptr<TGraphic> NewOrbPNG() {
+  return std::make_unique<TOrbPNG>();
+}
+
+TPNGTime NowUtc() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  return TPNGTime{uint16_t(utc.tm_year + 1900), uint8_t(utc.tm_mon + 1), uint8_t(utc.tm_mday),
+                  uint8_t(utc.tm_hour),         uint8_t(utc.tm_min),     uint8_t(utc.tm_sec)};
+}
+
+}  // namespace
+
+const TGraphicClass TOrbPNG::kClass{"TOrbPNG", nullptr, &NewOrbPNG};
+
+TOrbPNG::TOrbPNG()
+    : AlphaBitmap(std::make_unique<TBitmap>()),
+      ImageBitmap(std::make_unique<TBitmap>()),
+      ModificationTime(NowUtc()) {}
+
+TOrbPNG::~TOrbPNG() {
+  AlphaBitmap.reset();
+  ImageBitmap.reset();
+}
+
+void TOrbPNG::AssignTo(TGraphic* dest) const {
+  if (!dest) TGraphic::AssignTo(dest);
+  dest->Assign(ImageBitmap.get());
+}
+
+void TOrbPNG::Assign(const TGraphic* source) {
+  if (auto* png = dynamic_cast<const TOrbPNG*>(source)) {
+    if (png == this) return;
+    ImageBitmap->Assign(png->ImageBitmap.get());
+    AlphaBitmap->Assign(png->AlphaBitmap.get());
+    ChunkSize = png->ChunkSize;
+    CompressionLevel = png->CompressionLevel;
+    RowFilter = png->RowFilter;
+    Interlace = png->Interlace;
+    Greyscale = png->Greyscale;
+    Comment = png->Comment;
+    BackgroundColor = png->BackgroundColor;
+    TransparentKey = png->TransparentKey;
+    Gamma = png->Gamma;
+    SignificantBits = png->SignificantBits;
+    ResolutionUnit = png->ResolutionUnit;
+    ResolutionX = png->ResolutionX;
+    ResolutionY = png->ResolutionY;
+    StampTime = png->StampTime;
+    ModificationTime = png->ModificationTime;
+    Chromaticities = png->Chromaticities;
+  } else if (source) {
+    ImageBitmap->Assign(source);
+  } else {
+    TGraphic::Assign(source);
+    return;
+  }
+  SyncTransparency(*ImageBitmap);
+}
+
+void TOrbPNG::Draw(TCanvas& canvas, const TRect& rect) const {
+  ImageBitmap->Draw(canvas, rect);
+}
+
+void TOrbPNG::SetHeight(int height) {
+  if (!ImageBitmap->Empty()) ImageBitmap->SetHeight(height);
+  if (!AlphaBitmap->Empty()) AlphaBitmap->SetHeight(height);
+  Changed(this);
+}
+
+void TOrbPNG::SetWidth(int width) {
+  if (!ImageBitmap->Empty()) ImageBitmap->SetWidth(width);
+  if (!AlphaBitmap->Empty()) AlphaBitmap->SetWidth(width);
+  Changed(this);
+}
+
+void TOrbPNG::SetPalette(TPalettePtr palette) {
+  ImageBitmap->SetPalette(std::move(palette));
+  Changed(this);
+}
+
+void TOrbPNG::SetTransparent(bool value) {
+  if (!SyncingTransparency && ImageBitmap->Transparent() != value)
+    ImageBitmap->SetTransparent(value);
+  TGraphic::SetTransparent(value);
+}
+
+void TOrbPNG::SyncTransparency(const TBitmap& bitmap) {
+  SetPaletteModified(true);
+  if (Transparent() == bitmap.Transparent()) {
+    Changed(this);
+    return;
+  }
+  SyncingTransparency = true;
+  try {
+    SetTransparent(bitmap.Transparent());
+  } catch (...) {
+    SyncingTransparency = false;
+    throw;
+  }
+  SyncingTransparency = false;
+}
+
+void TOrbPNG::Load(TStream& stream, bool fromForm) {
+  TOrbPNGReadStream reader;
+  if (!fromForm) reader.SkipMacBinary = SkipMacBinary;
+  reader.ModificationTime = &ModificationTime;
+  reader.Chromaticities = &Chromaticities;
+  reader.GifControl = &GifControl;
+  AlphaBitmap->Assign(nullptr);
+  reader.AlphaBitmap = AlphaBitmap.get();
+
+  TProgressEvent ownProgress = ImageBitmap->OnProgress;
+  const bool lend = !fromForm && OnProgress;
+  if (lend) ImageBitmap->OnProgress = OnProgress;
+  try {
+    reader.LoadBitmap(ImageBitmap.get(), stream, 0);
+  } catch (...) {
+    if (lend) ImageBitmap->OnProgress = std::move(ownProgress);
+    throw;
+  }
+  if (lend) ImageBitmap->OnProgress = std::move(ownProgress);
+
+  HasAlpha = reader.HasAlpha;
+  Comment = reader.Comment;
+  BackgroundColor = reader.BackgroundColor;
+  TransparentKey = reader.TransparentKey;
+  if (!fromForm) Interlace = uint8_t(reader.Interlace);
+  Gamma = reader.Gamma;
+  ResolutionUnit = reader.ResolutionUnit;
+  ResolutionX = reader.ResolutionX;
+  ResolutionY = reader.ResolutionY;
+  SignificantBits = reader.SignificantBits;
+  BitDepth = reader.BitDepth;
+  Greyscale = reader.Greyscale;
+  SyncTransparency(*ImageBitmap);
+}
+
+void TOrbPNG::LoadFromStream(TStream& stream) {
+  Load(stream, false);
+}
+
+void TOrbPNG::ReadData(TStream& stream) {
+  Load(stream, true);
+  Changed(this);
+}
+
+void TOrbPNG::WriteData(TStream& stream) const {
+  if (ImageBitmap->Empty()) return;
+  SaveToStream(stream);
+}
+
+void TOrbPNG::SaveToStream(TStream&) const {
+  throw EInvalidGraphicOperation("PNG SaveToStream: not supported");
+}
+
+void TOrbPNG::LoadFromClipboardFormat() {
+  ImageBitmap->LoadFromClipboardFormat();
+  SyncTransparency(*ImageBitmap);
+}
+
+void TOrbPNG::SaveToClipboardFormat() const {
+  ImageBitmap->SaveToClipboardFormat();
+}
+
+}  // namespace tinct

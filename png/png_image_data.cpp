@@ -1,0 +1,218 @@
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "image/bitmap.h"
+#include "image/size_limits.h"
+#include "png/png_error.h"
+#include "png/png_palette.h"
+#include "png/png_read_stream.h"
+
+namespace tinct {
+
+namespace {
+
+voidpf HeapAlloc(voidpf, uInt items, uInt size) {
+  return std::malloc(size_t(items) * size);
+}
+
+void HeapFree(voidpf, voidpf address) {
+  std::free(address);
+}
+
+struct PassGeometry {
+  int firstRow, rowStep, firstColumn, columnStep;
+};
+
+constexpr PassGeometry kAdam7[7] = {{0, 8, 0, 8}, {0, 8, 4, 8}, {4, 8, 0, 4}, {0, 4, 2, 4},
+                                    {2, 4, 0, 2}, {0, 2, 1, 2}, {1, 2, 0, 1}};
+
+// Pixels (or rows) of a pass along a length: those at first, first + step, ... below length.
+constexpr int PassCount(int length, int first, int step) {
+  return length > first ? (length - first + step - 1) / step : 0;
+}
+
+}  // namespace
+
+int RowInflater::StartInflater() {
+  EndInflater();
+  InputBuffer.reset(new (std::nothrow) uint8_t[kInputSize]);
+  if (!InputBuffer) return -1;
+  stream = z_stream{};
+  stream.next_in = InputBuffer.get();
+  stream.avail_in = 0;
+  InputSize = kInputSize;
+  stream.zalloc = &HeapAlloc;
+  stream.zfree = &HeapFree;
+  stream.opaque = nullptr;
+  return inflateInit(&stream) == Z_OK ? 0 : -1;
+}
+
+void RowInflater::EndInflater() {
+  if (InputBuffer) {
+    InputBuffer.reset();
+    InputSize = 0;
+  }
+  // Harmless on a stream that was never started or has already ended.
+  inflateEnd(&stream);
+}
+
+void RowInflater::ResetInflater() {
+  inflateReset(&stream);
+  stream.next_in = InputBuffer.get();
+  stream.avail_in = 0;
+}
+
+int RowInflater::ReadRow() {
+  const int result = InflateRow(CurrentRow, RowBytes);
+  if (result < 0) return result;
+  return Unfilter();
+}
+
+int RowInflater::InflateRow(uint8_t* target, int count) {
+  stream.next_out = target;
+  stream.avail_out = uInt(count);
+  int result = Z_OK;
+  while (stream.avail_out > 0) {
+    if (stream.avail_in == 0) {
+      const int fetched = FetchInput();
+      if (fetched != 0) return fetched;
+    }
+    result = inflate(&stream, Z_NO_FLUSH);
+    if (result < 0) return result;
+    // A stream that ended, or that wants a dictionary we never have, cannot fill the row; zlib
+    // would answer the dictionary request again on every call.
+    if (result == Z_NEED_DICT) return Z_DATA_ERROR;
+    if (result == Z_STREAM_END && stream.avail_out > 0) return Z_DATA_ERROR;
+  }
+  return result;
+}
+
+int RowInflater::FetchInput() {
+  TOrbPNGReadStream& d = owner;
+  if (d.ChunkRemaining <= 0) {
+    d.ReadLongBE();  // the finished chunk's CRC, never checked
+    d.ChunkRemaining = int32_t(d.ReadLongBE());
+    d.ChunkType = d.ReadLongBE();
+    if (d.ChunkType != TOrbPNGReadStream::kIDAT) return -1;
+  }
+  const int n = std::min(d.ChunkRemaining, InputSize);
+  d.ReadBlock(InputBuffer.get(), n);  // 0 bytes asked for stop the reader
+  stream.next_in = InputBuffer.get();
+  stream.avail_in = 0;
+  if (d.EndOfData) return -1;
+  if (n > 0 && !d.Stopped) {
+    stream.avail_in = uInt(n);
+    d.ChunkRemaining -= n;
+  }
+  return 0;
+}
+
+int RowInflater::Unfilter() {
+  return UnfilterRow(CurrentRow[0], CurrentRow + 1, PreviousRow + 1, RowBytes - 1) ? 0 : -1;
+}
+
+int TOrbPNGReadStream::PassRowTotal(int interlace, int height) {
+  if (interlace == 0) return height;
+  const int h = height;
+  return 2 * ((h + 7) / 8) + (h + 3) / 8 + (h + 3) / 4 + (h + 1) / 4 + (h + 1) / 2 + h / 2;
+}
+
+void TOrbPNGReadStream::AllocateRowBuffers() {
+  FreeRowBuffers();
+  const int pngRow = RowStride(Width, Inflater.SourceBitsPerPixel) + 4;
+  DestRowBytes = RowStride(Width, DestBitCount);
+  const int converted = DestRowBytes + 4;
+  const int alpha = RowStride(Width, 8);
+  const size_t total = 2 * size_t(pngRow) + size_t(converted) + size_t(alpha);
+  // Cleared so that the padding that PlaceWholeRow copies is the same on every run.
+  RowBlock = std::make_unique<uint8_t[]>(total);
+  Inflater.CurrentRow = RowBlock.get();
+  Inflater.PreviousRow = Inflater.CurrentRow + pngRow;
+  ConvertedRow = Inflater.PreviousRow + pngRow;
+  AlphaRow = ConvertedRow + converted;
+}
+
+void TOrbPNGReadStream::FreeRowBuffers() {
+  RowBlock.reset();
+  Inflater.CurrentRow = Inflater.PreviousRow = ConvertedRow = AlphaRow = nullptr;
+}
+
+// Refuses sizes that no bitmap of this system can hold, before anything is sized from them.
+void TOrbPNGReadStream::CheckImageSize() const {
+  if (!Has(HeaderRead)) return;  // a fresh decoder's 0 x 0 makes an empty bitmap and no rows
+  const bool fits = Width > 0 && Height > 0 &&
+                    CheckedStride(Width, Inflater.SourceBitsPerPixel).has_value() &&
+                    CheckedStride(Width, 8).has_value() &&
+                    CheckedStoreSize(Width, Height, DestBitCount).has_value() &&
+                    (!HasAlpha && ColorKind != 3 ? true
+                                                 : CheckedStoreSize(Width, Height, 8).has_value());
+  // Every row buffer is at most a stride plus a few bytes; 32-bit arithmetic must hold them.
+  if (!fits || RowStride(Width, Inflater.SourceBitsPerPixel) > (INT32_MAX - 64) / 2)
+    throw EOrbPNG(pngmsg::kImageSize);
+}
+
+void TOrbPNGReadStream::ReadImageData() {
+  if (Has(ImageDataDone)) return;
+  SelectRowConverter();
+  if (NoBitmap) {
+    ChunkFlags |= ImageDataDone;
+    return;
+  }
+  CheckImageSize();
+  if (Inflater.StartInflater() != 0) throw EOrbPNG(pngmsg::kZlib);
+  auto finish = [this] {
+    Inflater.ResetInflater();
+    Inflater.EndInflater();
+    FreeRowBuffers();
+    BeginStage(0, 0, 0);
+  };
+  try {
+    PrepareBitmap();
+    AllocateRowBuffers();
+    Inflater.UnfilterRow = SelectUnfilter(std::max((Inflater.SourceBitsPerPixel + 7) / 8, 1));
+    const int w = DestBitmap->Width();
+    const int h = DestBitmap->Height();
+    BeginStage(1, PassRowTotal(Interlace, h), 98);
+    int rowNumber = 1;
+    for (int pass = 0; pass <= LastPass; ++pass) {
+      PassGeometry g{0, 1, 0, 1};
+      if (LastPass != 0) g = kAdam7[pass];
+      RowPixels = PassCount(w, g.firstColumn, g.columnStep);
+      const int rows = PassCount(h, g.firstRow, g.rowStep);
+      if (RowPixels == 0 || rows == 0) continue;
+      if (LastPass != 0) {
+        AlphaStart = g.firstColumn;
+        AlphaStep = g.columnStep;
+        const int unit = DestBitCount == 24 ? 3 : 1;
+        DestStart = g.firstColumn * unit;
+        DestStep = g.columnStep * unit;
+      } else {
+        DestStart = 0;
+        DestStep = 1;
+      }
+      Inflater.RowBytes = int((int64_t(RowPixels) * Inflater.SourceBitsPerPixel + 7) / 8) + 1;
+      std::memset(Inflater.PreviousRow, 0, size_t(Inflater.RowBytes));
+      for (int y = g.firstRow; y < h; y += g.rowStep) {
+        uint8_t* scanline = DestBitmap->ScanLine(y);
+        uint8_t* alphaLine = AlphaTarget ? AlphaTarget->ScanLine(y) : nullptr;
+        if (Inflater.ReadRow() < 0) throw EOrbPNG(pngmsg::kReadError);
+        PixelPlacer(*this, scanline, RowConverter(*this));
+        if (alphaLine) AlphaPlacer(*this, alphaLine, AlphaRow);
+        std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
+        if (rowNumber % 4 == 2 || h < 4) StepProgress(rowNumber);
+        ++rowNumber;
+        if (Stopped) break;
+      }
+      if (EndOfData || Stopped) break;
+    }
+    ChunkFlags |= ImageDataDone;
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+}  // namespace tinct

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include <zlib.h>
+
+#include "png/png_filters.h"
+#include "png/read_stream.h"
+
+namespace tinct {
+
+class TOrbPNGReadStream;
+
+// PNG chunk types as big-endian numbers.
+constexpr uint32_t ChunkCode(const char (&name)[5]) {
+  return (uint32_t(uint8_t(name[0])) << 24) | (uint32_t(uint8_t(name[1])) << 16) |
+         (uint32_t(uint8_t(name[2])) << 8) | uint32_t(uint8_t(name[3]));
+}
+
+// The PNG modification time as the graphic keeps it: year in machine order, then a byte each.
+struct TPNGTime {
+  uint16_t year = 0;
+  uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  friend bool operator==(const TPNGTime&, const TPNGTime&) = default;
+};
+using TPNGChromaticities = std::array<int32_t, 8>;
+using TPNGGifControl = std::array<uint8_t, 4>;
+
+// Pulls compressed bytes from consecutive IDAT chunks and produces one unfiltered row at a time.
+struct RowInflater {
+  static constexpr int kInputSize = 32768;
+
+  explicit RowInflater(TOrbPNGReadStream& owner) : owner(owner) {}
+  ~RowInflater() { EndInflater(); }
+  RowInflater(const RowInflater&) = delete;
+  RowInflater& operator=(const RowInflater&) = delete;
+
+  int StartInflater();
+  void EndInflater();
+  void ResetInflater();
+  int ReadRow();
+  int InflateRow(uint8_t* target, int count);
+  int FetchInput();
+  int Unfilter();
+
+  TOrbPNGReadStream& owner;
+  z_stream stream{};
+  std::unique_ptr<uint8_t[]> InputBuffer;
+  int InputSize = 0;
+  int RowBytes = 0;
+  uint8_t* CurrentRow = nullptr;
+  uint8_t* PreviousRow = nullptr;
+  int SourceBitsPerPixel = 0;
+  TUnfilterRow UnfilterRow = nullptr;  // chosen for the image's byte distance
+};
+
+using TRowConverter = const uint8_t* (*)(TOrbPNGReadStream& decoder);
+using TPixelPlacer = void (*)(TOrbPNGReadStream& decoder, uint8_t* scanline, const uint8_t* row);
+
+// The PNG decoder: one object per load.
+class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
+ public:
+  enum : uint8_t { HeaderRead = 1, ImageDataDone = 2, EndReached = 4, PaletteRead = 8 };
+  static constexpr uint32_t kIHDR = ChunkCode("IHDR");
+  static constexpr uint32_t kIDAT = ChunkCode("IDAT");
+
+  TOrbPNGReadStream();
+  ~TOrbPNGReadStream() override;
+
+  void LoadStream() override;
+  void PrepareBitmap() override;
+
+  // Rows across all passes, counted from the height alone.
+  static int PassRowTotal(int interlace, int height);
+
+  // The row machinery (png_image_data.cpp).
+  RowInflater Inflater{*this};
+  std::unique_ptr<uint8_t[]> RowBlock;
+  int LastPass = 0;
+  int RowPixels = 0;
+  int DestRowBytes = 0;
+  int DestStart = 0;
+  int DestStep = 1;
+  int AlphaStart = 0;
+  int AlphaStep = 1;
+  uint8_t* ConvertedRow = nullptr;
+  uint8_t* AlphaRow = nullptr;
+
+  // The chunk walk's state.
+  int32_t ChunkRemaining = 0;
+  uint32_t ChunkType = 0;
+  uint8_t ChunkFlags = 0;
+  bool HasAlpha = false;
+  bool Greyscale = false;
+  bool PaletteAlphaMask = false;
+  int Interlace = 0;
+  int ColorKind = -1;
+  TBitmap* AlphaBitmap = nullptr;
+  TBitmap* AlphaTarget = nullptr;
+  double Gamma = 0.0;
+  uint32_t SignificantBits = 0;
+  TPNGTime* ModificationTime = nullptr;
+  TPNGChromaticities* Chromaticities = nullptr;
+  TPNGGifControl* GifControl = nullptr;
+  uint32_t BackgroundColor = 0xFFFFFFFF;
+  uint32_t TransparentKey = 0xFFFFFFFF;
+  std::array<uint8_t, 256> PaletteAlpha{};
+
+  // Bound once per image by SelectRowConverter.
+  TRowConverter RowConverter = nullptr;
+  TPixelPlacer PixelPlacer = nullptr;
+  TPixelPlacer AlphaPlacer = nullptr;
+
+  void ReadChunks();
+  void ReadHeader();
+  void ReadPalette();
+  void ReadImageData();
+  void MarkEnd() { ChunkFlags |= EndReached; }
+  void ReadBackground();
+  void ReadChromaticities();
+  void ReadGamma();
+  void ReadGifControl();
+  void ReadPhysicalSize();
+  void ReadSignificantBits();
+  void ReadText();
+  void ReadTime();
+  void ReadTransparency();
+
+  // png_image_data.cpp
+  void AllocateRowBuffers();
+  void FreeRowBuffers();
+
+  // png_rows.cpp
+  void SelectRowConverter();
+  void FinishTransparency();
+  void FillAlphaFromPalette();
+
+  // The bit depth as IHDR gave it; BitDepth itself is widened for RGB when the image data begins.
+  int HeaderBitDepth = 0;
+
+ private:
+  bool Has(uint8_t flag) const { return (ChunkFlags & flag) != 0; }
+  // Between IHDR and the image data; `beforePalette` adds "before PLTE".
+  bool InHeaderSection(bool beforePalette) const;
+  // A fixed-size reader met a chunk shorter than it reads: stop there so that the walk stays on
+  // the declared chunk boundaries.
+  bool Fits(int bytes) const { return ChunkRemaining >= bytes; }
+  uint8_t SampleByte();
+  uint32_t ReadRgbSample();
+  void CheckImageSize() const;
+};
+
+}  // namespace tinct

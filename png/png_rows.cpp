@@ -1,0 +1,272 @@
+// PNG rows into bitmap pixels: the routines bound once per image and the bitmap's preparation.
+#include <array>
+#include <cstring>
+
+#include "image/bitmap.h"
+#include "png/png_error.h"
+#include "png/png_palette.h"
+#include "png/png_read_stream.h"
+
+namespace tinct {
+
+namespace {
+
+constexpr uint32_t kPaletteMarker = 0x01FFFFFF;
+constexpr uint32_t kNoColor = 0xFFFFFFFF;
+
+const uint8_t* Source(TOrbPNGReadStream& d) {
+  return d.Inflater.CurrentRow + 1;
+}
+
+const uint8_t* PassRowThrough(TOrbPNGReadStream& d) {
+  return Source(d);
+}
+
+const uint8_t* ConvertExpand2To4(TOrbPNGReadStream& d) {
+  const uint8_t* s = Source(d);
+  uint8_t* out = d.ConvertedRow;
+  for (int j = 0; 4 * j < d.RowPixels; ++j) {
+    const uint8_t b = s[j];
+    out[2 * j] = uint8_t(((b >> 6) << 4) | ((b >> 4) & 3));
+    out[2 * j + 1] = uint8_t((((b >> 2) & 3) << 4) | (b & 3));
+  }
+  return out;
+}
+
+const uint8_t* ConvertGrey16(TOrbPNGReadStream& d) {
+  const uint8_t* s = Source(d);
+  uint8_t* out = d.ConvertedRow;
+  for (int k = 0; k < d.RowPixels; ++k) out[k] = s[2 * k];
+  return out;
+}
+
+const uint8_t* ConvertGreyAlpha8(TOrbPNGReadStream& d) {
+  const uint8_t* s = Source(d);
+  uint8_t* out = d.ConvertedRow;
+  uint8_t* a = d.AlphaRow;
+  for (int k = 0; k < d.RowPixels; ++k) {
+    out[k] = s[2 * k];
+    a[k] = uint8_t(~s[2 * k + 1]);
+  }
+  return out;
+}
+
+const uint8_t* ConvertGreyAlpha16(TOrbPNGReadStream& d) {
+  const uint8_t* s = Source(d);
+  uint8_t* out = d.ConvertedRow;
+  uint8_t* a = d.AlphaRow;
+  for (int k = 0; k < d.RowPixels; ++k) {
+    out[k] = s[4 * k];
+    a[k] = uint8_t(~s[4 * k + 2]);
+  }
+  return out;
+}
+
+// Bytes per PNG pixel and the byte step between samples (2 for 16-bit samples).
+template <int Bytes, int Step, bool Alpha>
+const uint8_t* ConvertRGB(TOrbPNGReadStream& d) {
+  const uint8_t* s = Source(d);
+  uint8_t* out = d.ConvertedRow;
+  uint8_t* a = d.AlphaRow;
+  for (int k = 0; k < d.RowPixels; ++k, s += Bytes, out += 3) {
+    out[0] = s[2 * Step];
+    out[1] = s[Step];
+    out[2] = s[0];
+    if constexpr (Alpha) a[k] = uint8_t(~s[3 * Step]);
+  }
+  return d.ConvertedRow;
+}
+
+void PlaceWholeRow(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* row) {
+  std::memcpy(scanline, row, size_t(d.DestRowBytes));
+}
+
+void PlaceWholeAlphaRow(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* alpha) {
+  std::memcpy(scanline, alpha, size_t(d.RowPixels));
+}
+
+void PlacePixels1(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* row) {
+  int x = d.DestStart;
+  for (int k = 0; k < d.RowPixels; ++k, x += d.DestStep) {
+    const uint8_t mask = uint8_t(0x80 >> (x & 7));
+    if ((row[k >> 3] >> (7 - (k & 7))) & 1)
+      scanline[x >> 3] |= mask;
+    else
+      scanline[x >> 3] &= uint8_t(~mask);
+  }
+}
+
+void PlacePixels4(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* row) {
+  int x = d.DestStart;
+  for (int k = 0; k < d.RowPixels; ++k, x += d.DestStep) {
+    const uint8_t nibble = (k & 1) ? row[k >> 1] & 0x0F : row[k >> 1] >> 4;
+    uint8_t& target = scanline[x >> 1];
+    target = (x & 1) ? uint8_t((target & 0xF0) | nibble) : uint8_t((target & 0x0F) | (nibble << 4));
+  }
+}
+
+void PlacePixels8(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* row) {
+  uint8_t* out = scanline + d.DestStart;
+  for (int k = 0; k < d.RowPixels; ++k, out += d.DestStep) *out = row[k];
+}
+
+void PlacePixels24(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* row) {
+  uint8_t* out = scanline + d.DestStart;
+  for (int k = 0; k < d.RowPixels; ++k, out += d.DestStep, row += 3) {
+    out[0] = row[0];
+    out[1] = row[1];
+    out[2] = row[2];
+  }
+}
+
+void PlaceAlphaPixels(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* alpha) {
+  uint8_t* out = scanline + d.AlphaStart;
+  for (int k = 0; k < d.RowPixels; ++k, out += d.AlphaStep) *out = alpha[k];
+}
+
+struct RowChoice {
+  int destBitCount;
+  TRowConverter converter;
+};
+
+RowChoice GreyChoice(int depth, bool alpha) {
+  if (alpha) return depth == 8 ? RowChoice{8, &ConvertGreyAlpha8} : RowChoice{8, &ConvertGreyAlpha16};
+  switch (depth) {
+    case 1: return {1, &PassRowThrough};
+    case 2: return {4, &ConvertExpand2To4};
+    case 4: return {4, &PassRowThrough};
+    case 8: return {8, &PassRowThrough};
+    default: return {8, &ConvertGrey16};
+  }
+}
+
+RowChoice RgbChoice(int depth, bool alpha) {
+  if (depth == 8) return {24, alpha ? &ConvertRGB<4, 1, true> : &ConvertRGB<3, 1, false>};
+  return {24, alpha ? &ConvertRGB<8, 2, true> : &ConvertRGB<6, 2, false>};
+}
+
+RowChoice PaletteChoice(int depth) {
+  switch (depth) {
+    case 1: return {1, &PassRowThrough};
+    case 2: return {4, &ConvertExpand2To4};
+    case 4: return {4, &PassRowThrough};
+    default: return {8, &PassRowThrough};
+  }
+}
+
+// Palette index of pixel x of a row, for the destination's packing.
+template <int Bits>
+uint8_t IndexAt(const uint8_t* row, int x) {
+  if constexpr (Bits == 1) return (row[x >> 3] >> (7 - (x & 7))) & 1;
+  if constexpr (Bits == 4) return (x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+  return row[x];
+}
+
+template <int Bits>
+void FillAlphaRows(TBitmap& image, TBitmap& mask, const std::array<uint8_t, 256>& alpha) {
+  const int w = image.Width();
+  for (int y = 0; y < image.Height(); ++y) {
+    const uint8_t* p = image.ScanLine(y);
+    uint8_t* m = mask.ScanLine(y);
+    for (int x = 0; x < w; ++x) m[x] = uint8_t(~alpha[IndexAt<Bits>(p, x)]);
+  }
+}
+
+}  // namespace
+
+void TOrbPNGReadStream::SelectRowConverter() {
+  const int depth = BitDepth;
+  if (ColorKind == 0 || ColorKind == 2 || ColorKind == 3) {
+    RowChoice choice{};
+    int samples = 1;
+    if (ColorKind == 0) {
+      if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16)
+        throw EOrbPNG(pngmsg::kGreyDepth);
+      if (HasAlpha && depth < 8) throw EOrbPNG(pngmsg::kAlphaDepth);
+      choice = GreyChoice(depth, HasAlpha);
+      samples = HasAlpha ? 2 : 1;
+    } else if (ColorKind == 2) {
+      if (depth != 8 && depth != 16) throw EOrbPNG(pngmsg::kDepth);
+      choice = RgbChoice(depth, HasAlpha);
+      samples = HasAlpha ? 4 : 3;
+      BitDepth = 3 * depth;
+    } else {
+      if (depth != 1 && depth != 2 && depth != 4 && depth != 8) throw EOrbPNG(pngmsg::kDepth);
+      choice = PaletteChoice(depth);
+    }
+    DestBitCount = choice.destBitCount;
+    RowConverter = choice.converter;
+    Inflater.SourceBitsPerPixel = samples * depth;
+  }
+  if (Interlace == 0) {
+    LastPass = 0;
+    PixelPlacer = &PlaceWholeRow;
+    AlphaPlacer = &PlaceWholeAlphaRow;
+  } else {
+    LastPass = 6;
+    AlphaPlacer = &PlaceAlphaPixels;
+    switch (DestBitCount) {
+      case 1: PixelPlacer = &PlacePixels1; break;
+      case 4: PixelPlacer = &PlacePixels4; break;
+      case 8: PixelPlacer = &PlacePixels8; break;
+      default: PixelPlacer = &PlacePixels24; break;
+    }
+  }
+}
+
+void TOrbPNGReadStream::PrepareBitmap() {
+  if (ColorKind == 0) PaletteCount = FillGreyRamp(GetPaletteBuffer(), BitDepth);
+  if (TransparentKey == kPaletteMarker) {
+    int zeros = 0, opaque = 0, lastZero = 0;
+    bool partial = false;
+    for (int i = 0; i < 256 && !partial; ++i) {
+      if (PaletteAlpha[i] == 0) {
+        ++zeros;
+        lastZero = i;
+      } else if (PaletteAlpha[i] == 255) {
+        ++opaque;
+      } else {
+        partial = true;
+      }
+    }
+    if (!partial && zeros == 1 && opaque == 255) {
+      TransparentKey = 0x01000000u + uint32_t(lastZero);
+    } else {
+      TransparentKey = kNoColor;
+      PaletteAlphaMask = true;
+    }
+  }
+  TOrbCustomGraphicReadStream::PrepareBitmap();
+  if ((HasAlpha || PaletteAlphaMask) && AlphaBitmap && !NoBitmap) {
+    TBitmap& mask = *AlphaBitmap;
+    mask.Assign(nullptr);
+    mask.SetTransparent(false);
+    mask.SetPixelFormat(pf8bit);
+    mask.SetHandleType(bmDIB);
+    mask.SetWidth(DestBitmap->Width());
+    mask.SetHeight(DestBitmap->Height());
+    std::array<uint8_t, 4 * 256> ramp;
+    mask.SetPalette(MakePalette(ramp.data(), FillGreyRamp(ramp.data(), 8)));
+    AlphaTarget = AlphaBitmap;
+  }
+}
+
+void TOrbPNGReadStream::FinishTransparency() {
+  if (DestBitmap && !NoBitmap && !EndOfData && !Stopped && !HasAlpha &&
+      TransparentKey != kNoColor) {
+    DestBitmap->SetTransparent(true);
+    DestBitmap->SetTransparentColor(TransparentKey);
+  }
+  if (PaletteAlphaMask && AlphaTarget) FillAlphaFromPalette();
+}
+
+void TOrbPNGReadStream::FillAlphaFromPalette() {
+  switch (DestBitCount) {
+    case 1: FillAlphaRows<1>(*DestBitmap, *AlphaTarget, PaletteAlpha); break;
+    case 4: FillAlphaRows<4>(*DestBitmap, *AlphaTarget, PaletteAlpha); break;
+    default: FillAlphaRows<8>(*DestBitmap, *AlphaTarget, PaletteAlpha); break;
+  }
+  HasAlpha = true;
+}
+
+}  // namespace tinct

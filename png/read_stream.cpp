@@ -1,0 +1,310 @@
+#include "png/read_stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "image/bitmap.h"
+#include "image/stream.h"
+#include "png/png_palette.h"
+
+namespace tinct {
+
+namespace {
+
+const uint8_t* MemoryOf(TStream& stream) {
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) return memory->Memory();
+  if (auto* borrowed = dynamic_cast<TBorrowedMemoryStream*>(&stream)) return borrowed->Memory();
+  return nullptr;
+}
+
+// Percent arithmetic in 64 bits: the same quotients as 32-bit products wherever those do not
+// overflow, and no wrap-around for files near 2 GiB.
+int ScaledShare(int64_t count, int share, int total) {
+  return int(count * share / total);
+}
+
+}  // namespace
+
+bool TOrbCustomReadStream::Progress(int) {
+  return false;
+}
+
+void TOrbCustomReadStream::OpenSource(TStream& stream, int size) {
+  Source = &stream;
+  SourceStart = stream.Position();
+  if (size > 0) {
+    DataSize = size;
+  } else {
+    const int64_t left = stream.Size() - SourceStart;
+    DataSize = int(std::clamp<int64_t>(left, 0, std::numeric_limits<int>::max()));
+  }
+  Position = 0;
+  Stopped = false;
+  EndOfData = false;
+  Available = 0;
+  MacBinarySkipped = false;
+  if (DataSize <= 0) {
+    EndOfData = true;
+    return;
+  }
+  if (const uint8_t* memory = MemoryOf(stream)) {
+    Current = memory + SourceStart;
+    Available = DataSize;
+  } else {
+    if (!Buffer) Buffer = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
+    Current = Buffer.get();
+    Refill(0);
+  }
+  if (SkipMacBinary && DataSize > kMacBinarySize && Current[0] == 0 && Current[74] == 0) {
+    MacBinarySkipped = true;
+    Current += kMacBinarySize;
+    Position = kMacBinarySize;
+    Available -= kMacBinarySize;
+  }
+}
+
+void TOrbCustomReadStream::CloseSource() {
+  Buffer.reset();
+  if (Source) Source->SetPosition(SourceStart + Position);
+  Source = nullptr;
+  Current = nullptr;
+  Available = 0;
+}
+
+bool TOrbCustomReadStream::Refill(int keep) {
+  const int room = kBufferSize - keep;
+  const int left = DataSize - Position - keep;
+  int n;
+  if (left > room) {
+    n = room;
+    Available = kBufferSize;
+  } else {
+    n = left;
+    Available = keep + left;
+  }
+  Source->ReadBuffer(Buffer.get() + keep, size_t(n));
+  Current = Buffer.get();
+  return true;
+}
+
+void TOrbCustomReadStream::EnsureAvailable(int n) {
+  if (Available >= n) return;
+  // Only a buffered source gets here: a memory source has all its data available.
+  if (Available > 0) std::memmove(Buffer.get(), Current, size_t(Available));
+  Refill(Available);
+}
+
+uint8_t TOrbCustomReadStream::ReadByte() {
+  if (Halted()) return 0;
+  if (Position + 1 > DataSize) {
+    EndOfData = true;
+    return 0;
+  }
+  EnsureAvailable(1);
+  const uint8_t value = *Current++;
+  ++Position;
+  --Available;
+  return value;
+}
+
+uint16_t TOrbCustomReadStream::ReadWordBE() {
+  if (Halted()) return 0;
+  if (Position > DataSize - 2) {
+    EndOfData = true;
+    return 0;
+  }
+  EnsureAvailable(2);
+  const uint16_t value = uint16_t((Current[0] << 8) | Current[1]);
+  Current += 2;
+  Position += 2;
+  Available -= 2;
+  return value;
+}
+
+uint32_t TOrbCustomReadStream::ReadLongBE() {
+  if (Halted()) return 0;
+  if (Position > DataSize - 4) {
+    EndOfData = true;
+    return 0;
+  }
+  EnsureAvailable(4);
+  const uint32_t value = (uint32_t(Current[0]) << 24) | (uint32_t(Current[1]) << 16) |
+                         (uint32_t(Current[2]) << 8) | uint32_t(Current[3]);
+  Current += 4;
+  Position += 4;
+  Available -= 4;
+  return value;
+}
+
+void TOrbCustomReadStream::ReadBlock(void* area, int count) {
+  if (Halted()) return;
+  if (count <= 0) {
+    Stopped = true;
+    return;
+  }
+  if (Position > DataSize - count) {
+    EndOfData = true;
+    return;
+  }
+  auto* out = static_cast<uint8_t*>(area);
+  if (count <= Available) {
+    std::memcpy(out, Current, size_t(count));
+    Current += count;
+    Position += count;
+    Available -= count;
+    return;
+  }
+  std::memcpy(out, Current, size_t(Available));
+  out += Available;
+  count -= Available;
+  Position += Available;
+  Available = 0;
+  if (count >= kBufferSize) {
+    const int direct = count - kBufferSize;
+    Source->ReadBuffer(out, size_t(direct));
+    out += direct;
+    count -= direct;
+    Position += direct;
+  }
+  Refill(0);
+  std::memcpy(out, Current, size_t(count));
+  Current += count;
+  Position += count;
+  Available -= count;
+}
+
+void TOrbCustomReadStream::Skip(int count) {
+  if (Halted()) return;
+  if (count < 0 || Position > DataSize - count) {
+    // A negative count cannot be skipped; it would run the position backwards.
+    EndOfData = true;
+    return;
+  }
+  if (count == 0) {
+    Stopped = true;
+    return;
+  }
+  if (count <= Available) {
+    Current += count;
+    Position += count;
+    Available -= count;
+    return;
+  }
+  Position += count;
+  Source->Seek(int64_t(count) - Available, TSeekOrigin::Current);
+  Available = 0;
+}
+
+void TOrbCustomReadStream::BeginProgress() {
+  ProgressBase = 0;
+  ProgressLast = 0;
+  StageShare = 0;
+  ProgressLeft = 99;
+  Stopped = false;
+  Stopped = Progress(0);
+}
+
+void TOrbCustomReadStream::BeginStage(int mode, int total, int percent) {
+  ProgressBase += StageShare;
+  ProgressLast = ProgressBase;
+  ProgressLeft -= StageShare;
+  if (mode == 0) {
+    StageTotal = DataSize;
+    StageStart = Position;
+  } else {
+    StageTotal = total;
+  }
+  if (StageTotal == 0) StageTotal = 1;
+  StageMode = mode;
+  StageShare = percent > 0 && percent < 100 ? ProgressLeft * percent / 100 : ProgressLeft;
+}
+
+void TOrbCustomReadStream::StepProgress(int count) {
+  int p;
+  if (StageMode == 0)
+    p = ScaledShare(int64_t(Position) - StageStart, StageShare, StageTotal);
+  else
+    p = count < StageTotal ? ScaledShare(count, StageShare, StageTotal) : StageShare;
+  p += ProgressBase;
+  if (p <= ProgressLast) return;
+  ProgressLast = p;
+  if (StageMode == 1) StageCount = count;
+  Stopped = Progress(p);
+}
+
+void TOrbCustomReadStream::EndProgress() {
+  Stopped = Progress(100);
+}
+
+TOrbCustomGraphicReadStream::TOrbCustomGraphicReadStream() {
+  SkipMacBinary = true;
+}
+
+bool TOrbCustomGraphicReadStream::Progress(int percent) {
+  if (NoBitmap || !DestBitmap || !DestBitmap->OnProgress) return false;
+  TProgressStage stage = TProgressStage::Ending;
+  if (percent == 0)
+    stage = TProgressStage::Starting;
+  else if (percent >= 1 && percent <= 99)
+    stage = TProgressStage::Running;
+  else
+    percent = 100;
+  DestBitmap->OnProgress(DestBitmap, stage, uint8_t(percent), false, TRect{}, std::string());
+  return false;
+}
+
+static TPixelFormat FormatForBitCount(int bits) {
+  switch (bits) {
+    case 1: return pf1bit;
+    case 4: return pf4bit;
+    case 8: return pf8bit;
+    case 15: return pf15bit;
+    case 16: return pf16bit;
+    case 32: return pf32bit;
+    default: return pf24bit;
+  }
+}
+
+void TOrbCustomGraphicReadStream::PrepareBitmap() {
+  if (NoBitmap) return;
+  DestBitmap->Assign(nullptr);
+  DestBitmap->SetTransparent(false);
+  DestBitmap->SetPixelFormat(FormatForBitCount(DestBitCount));
+  DestBitmap->SetWidth(Width);
+  DestBitmap->SetHeight(Height);
+  if (PaletteBuffer) DestBitmap->SetPalette(MakePalette(PaletteBuffer.get(), PaletteCount));
+}
+
+uint8_t* TOrbCustomGraphicReadStream::GetPaletteBuffer() {
+  if (!PaletteBuffer) PaletteBuffer = std::make_unique_for_overwrite<uint8_t[]>(4 * kPaletteEntries);
+  return PaletteBuffer.get();
+}
+
+void TOrbCustomGraphicReadStream::LoadBitmap(TBitmap* bitmap, TStream& stream, int size) {
+  DestBitmap = bitmap;
+  NoBitmap = bitmap == nullptr;
+  TNotifyEvent onChange;
+  if (bitmap) onChange = std::exchange(bitmap->OnChange, nullptr);
+  auto cleanUp = [&] {
+    CloseSource();
+    FreePaletteBuffer();
+    if (bitmap) bitmap->OnChange = std::move(onChange);
+  };
+  try {
+    OpenSource(stream, size);
+    Comment.clear();
+    PaletteCount = 0;
+    ResolutionUnit = 0;
+    ResolutionX = 0;
+    ResolutionY = 0;
+    LoadStream();
+  } catch (...) {
+    cleanUp();
+    throw;
+  }
+  cleanUp();
+}
+
+}  // namespace tinct

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tinct {
+
+class TBitmap;
+class TStream;
+
+// Buffered big-endian reading for format readers. Running out of data or being asked for nothing
+// are states (EndOfData, Stopped) that the reader tests after its reads, never exceptions.
+class TOrbCustomReadStream {
+ public:
+  static constexpr int kBufferSize = 65536;
+  static constexpr int kMacBinarySize = 128;
+
+  TOrbCustomReadStream() = default;
+  virtual ~TOrbCustomReadStream() = default;
+  TOrbCustomReadStream(const TOrbCustomReadStream&) = delete;
+  TOrbCustomReadStream& operator=(const TOrbCustomReadStream&) = delete;
+
+  // True asks the reader to stop.
+  virtual bool Progress(int percent);
+
+  // A size of 0 or less means up to the stream's end.
+  void OpenSource(TStream& stream, int size);
+  // Leaves the source just after the last byte consumed.
+  void CloseSource();
+  bool Refill(int keep);
+
+  uint8_t ReadByte();
+  uint16_t ReadWordBE();
+  uint32_t ReadLongBE();
+  void ReadBlock(void* area, int count);
+  void Skip(int count);
+
+  void BeginProgress();
+  void BeginStage(int mode, int total, int percent);
+  void StepProgress(int count);
+  void EndProgress();
+
+  int ProgressBase = 0;
+  int ProgressLast = 0;
+  int StageShare = 0;
+  int ProgressLeft = 0;
+  int StageTotal = 0;
+  int StageMode = 0;
+  int StageStart = 0;
+  int StageCount = 0;
+  int DataSize = 0;
+  int Position = 0;
+  const uint8_t* Current = nullptr;
+  std::unique_ptr<uint8_t[]> Buffer;
+  int Available = 0;
+  int64_t SourceStart = 0;
+  bool Stopped = false;
+  bool EndOfData = false;
+  bool SkipMacBinary = false;
+  bool MacBinarySkipped = false;
+  TStream* Source = nullptr;
+
+ private:
+  bool Halted() const { return Stopped || EndOfData; }
+  // Makes sure `n` bytes lie at Current; the caller has checked that the data holds them.
+  void EnsureAvailable(int n);
+};
+
+// Adds the description of the image that a format reader fills in, the destination Bitmap and
+// the load sequence around the format's own LoadStream.
+class TOrbCustomGraphicReadStream : public TOrbCustomReadStream {
+ public:
+  static constexpr int kPaletteEntries = 256;
+
+  TOrbCustomGraphicReadStream();
+
+  bool Progress(int percent) override;
+  virtual void LoadStream() = 0;
+  virtual void PrepareBitmap();
+
+  void LoadBitmap(TBitmap* bitmap, TStream& stream, int size);
+  // 256 entries of blue, green, red, unused; made on first use, not cleared.
+  uint8_t* GetPaletteBuffer();
+  void FreePaletteBuffer() { PaletteBuffer.reset(); }
+
+  std::string Comment;
+  int Width = 0;
+  int Height = 0;
+  int DestBitCount = 0;
+  int BitDepth = 0;
+  int PaletteCount = 0;
+  uint8_t ResolutionUnit = 0;
+  int ResolutionX = 0;
+  int ResolutionY = 0;
+  TBitmap* DestBitmap = nullptr;
+  std::unique_ptr<uint8_t[]> PaletteBuffer;
+  bool NoBitmap = false;
+};
+
+}  // namespace tinct
