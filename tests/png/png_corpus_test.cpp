@@ -1,0 +1,89 @@
+// Every file of the PNG conformance suite: decodable files give their reference pixels, the
+// corrupt ones the outcome listed with the suite.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "image/canvas.h"
+#include "png/orb_png.h"
+#include "tests/support/ppm.h"
+
+namespace tinct {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSuite = fs::path(TINCT_CORPUS_DIR) / "pngsuite";
+
+// What the corrupt files give; an empty text means a 0 x 0 image and no exception.
+const std::map<std::string, std::string> kCorrupt = {
+    {"xs1n0g01", "PNG LoadStream: Not PNG Format"},
+    {"xs2n0g01", "PNG LoadStream: Not PNG Format"},
+    {"xs4n0g01", "PNG LoadStream: Not PNG Format"},
+    {"xs7n0g01", "PNG LoadStream: Not PNG Format"},
+    {"xcrn0g04", "PNG LoadStream: Not PNG Format"},
+    {"xlfn0g04", "PNG LoadStream: Not PNG Format"},
+    {"xc1n0g08", "Read Header(PNG): Error ColorType"},
+    {"xc9n2c08", "Read Header(PNG): Error ColorType"},
+    {"xd0n2c08", "Read Header(PNG): Error BitDepth"},
+    {"xd3n2c08", "Read Header(PNG): Error BitDepth"},
+    {"xd9n2c08", "Read Header(PNG): Error BitDepth"},
+    {"xdtn0g01", ""},
+};
+
+std::vector<std::string> SuiteNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kSuite))
+    if (entry.path().extension() == ".png") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class PngSuite : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PngSuite, GivesItsReferencePixelsOrListedOutcome) {
+  const std::string name = GetParam();
+  const std::string file = (kSuite / (name + ".png")).string();
+  TOrbPNG png;
+  if (auto it = kCorrupt.find(name); it != kCorrupt.end()) {
+    if (it->second.empty()) {
+      png.LoadFromFile(file);
+      EXPECT_TRUE(png.Empty());
+      EXPECT_EQ(png.Width(), 0);
+      EXPECT_EQ(png.Height(), 0);
+    } else {
+      try {
+        png.LoadFromFile(file);
+        FAIL() << "no exception";
+      } catch (const EOrbPNG& e) {
+        EXPECT_STREQ(e.what(), it->second.c_str());
+      }
+    }
+    return;
+  }
+  png.LoadFromFile(file);
+  testing::Ppm ref;
+  ASSERT_TRUE(testing::ReadPpm((kSuite / "ref" / (name + ".ppm")).string(), ref));
+  // The open command's road: a Bitmap shares the decoded image.
+  TBitmap bitmap;
+  bitmap.Assign(&png);
+  ASSERT_EQ(bitmap.Width(), ref.width);
+  ASSERT_EQ(bitmap.Height(), ref.height);
+  const TCanvas& canvas = bitmap.Canvas();
+  for (int y = 0; y < ref.height; ++y)
+    for (int x = 0; x < ref.width; ++x)
+      ASSERT_EQ(canvas.Pixels(x, y), ref.ColorAt(x, y)) << name << " at " << x << "," << y;
+  if (png.HasAlpha) {
+    ASSERT_EQ(png.AlphaBitmap->Width(), ref.width);
+    ASSERT_EQ(png.AlphaBitmap->Height(), ref.height);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, PngSuite, ::testing::ValuesIn(SuiteNames()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace tinct
