@@ -159,37 +159,36 @@ NearestColor::NearestColor(std::span<const TRGBQuad> table)
   for (size_t i = 0; i < table.size() && i < 256; ++i) table_.push_back(QuadToBgrx(table[i]));
 }
 
+// The nearest-entry rule shared by the cached search and the single look-up.
+template <typename EntryAt>
+static uint8_t SearchNearest(size_t count, EntryAt entryAt, uint32_t bgrx) {
+  uint32_t best = UINT32_MAX;
+  uint8_t bestIndex = 0;
+  for (size_t i = 0; i < count && i < 256; ++i) {
+    const uint32_t d = SquaredDistance(entryAt(i), bgrx);
+    if (d < best) {
+      best = d;
+      bestIndex = uint8_t(i);
+      if (d == 0) break;
+    }
+  }
+  return bestIndex;
+}
+
 uint8_t NearestColor::Find(uint32_t bgrx) {
   bgrx &= 0x00FFFFFF;
   const size_t slot = (bgrx ^ (bgrx >> 12)) & (kCacheSize - 1);
   if (cacheKey_[slot] == bgrx) return cacheValue_[slot];
-  uint32_t best = UINT32_MAX;
-  uint8_t bestIndex = 0;
-  for (size_t i = 0; i < table_.size(); ++i) {
-    const uint32_t d = SquaredDistance(table_[i], bgrx);
-    if (d < best) {
-      best = d;
-      bestIndex = uint8_t(i);
-      if (d == 0) break;
-    }
-  }
+  const uint8_t index = SearchNearest(
+      table_.size(), [&](size_t i) { return table_[i]; }, bgrx);
   cacheKey_[slot] = bgrx;
-  cacheValue_[slot] = bestIndex;
-  return bestIndex;
+  cacheValue_[slot] = index;
+  return index;
 }
 
 uint8_t NearestIndex(std::span<const TRGBQuad> table, uint32_t bgrx) {
-  uint32_t best = UINT32_MAX;
-  uint8_t bestIndex = 0;
-  for (size_t i = 0; i < table.size() && i < 256; ++i) {
-    const uint32_t d = SquaredDistance(QuadToBgrx(table[i]), bgrx & 0x00FFFFFF);
-    if (d < best) {
-      best = d;
-      bestIndex = uint8_t(i);
-      if (d == 0) break;
-    }
-  }
-  return bestIndex;
+  return SearchNearest(
+      table.size(), [&](size_t i) { return QuadToBgrx(table[i]); }, bgrx & 0x00FFFFFF);
 }
 
 RowDecoder SelectRowDecoder(const TBitmapImage& image) {
