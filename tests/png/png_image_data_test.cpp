@@ -1,0 +1,166 @@
+// The image data: Adam7 against plain rows, IDAT splits, filters and every read failure.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "png/png_read_stream.h"
+#include "tests/png/png_test_util.h"
+
+namespace tinct {
+namespace {
+
+using testing::Bytes;
+using testing::PngBuilder;
+using testing::RawImage;
+
+struct Format {
+  int colorType, depth;
+};
+
+Bytes MakeFile(const RawImage& image, Format f, bool adam7, size_t piece = 0) {
+  PngBuilder b;
+  b.Header(image.width, image.height, f.depth, f.colorType, adam7 ? 1 : 0);
+  if (f.colorType == 3) b.Chunk("PLTE", testing::RampPalette());
+  b.ImageData(testing::Deflate(testing::FilteredData(image, adam7)), piece);
+  return b.End().bytes();
+}
+
+class Adam7Twins : public ::testing::TestWithParam<std::tuple<Format, std::pair<int, int>>> {};
+
+TEST_P(Adam7Twins, EndAsTheirPlainTwin) {
+  const auto [f, size] = GetParam();
+  const RawImage image = RawImage::Random(size.first, size.second,
+                                          f.depth * testing::SamplesOf(f.colorType), 7);
+  auto plain = testing::LoadPng(MakeFile(image, f, false));
+  auto laced = testing::LoadPng(MakeFile(image, f, true));
+  EXPECT_EQ(laced->Interlace, 1);
+  EXPECT_TRUE(testing::SamePixels(*plain->ImageBitmap, *laced->ImageBitmap));
+  ASSERT_EQ(plain->HasAlpha, (f.colorType & 4) != 0);
+  ASSERT_EQ(laced->HasAlpha, plain->HasAlpha);
+  if (plain->HasAlpha) {
+    EXPECT_TRUE(testing::SamePixels(*plain->AlphaBitmap, *laced->AlphaBitmap));
+    // The mask holds 255 - alpha; the last sample of a pixel is its alpha (high byte first).
+    const int bytes = f.depth * testing::SamplesOf(f.colorType) / 8;
+    const uint8_t alpha = image.rows[0][bytes - (f.depth == 16 ? 2 : 1)];
+    EXPECT_EQ(plain->AlphaBitmap->Canvas().Pixels(0, 0) & 0xFF, 255u - alpha);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFormat, Adam7Twins,
+    ::testing::Combine(::testing::Values(Format{0, 1}, Format{0, 2}, Format{0, 4}, Format{0, 8},
+                                         Format{0, 16}, Format{2, 8}, Format{2, 16},
+                                         Format{3, 1}, Format{3, 2}, Format{3, 4}, Format{3, 8},
+                                         Format{4, 8}, Format{4, 16}, Format{6, 8},
+                                         Format{6, 16}),
+                       ::testing::Values(std::pair{1, 1}, std::pair{5, 1}, std::pair{4, 4},
+                                         std::pair{13, 11}, std::pair{33, 9})));
+
+TEST(ImageData, DecodesAlikeInAnyIdatSplit) {
+  const RawImage image = RawImage::Random(160, 120, 24, 3);  // about 57 KB compressed
+  const Bytes compressed = testing::Deflate(testing::FilteredData(image, false));
+  ASSERT_GT(compressed.size(), 40000u);
+  auto whole = testing::LoadPng(MakeFile(image, {2, 8}, false));
+  for (size_t piece : {size_t(1), size_t(40000)}) {
+    auto split = testing::LoadPng(MakeFile(image, {2, 8}, false, piece));
+    EXPECT_TRUE(testing::SamePixels(*whole->ImageBitmap, *split->ImageBitmap)) << piece;
+  }
+  // An empty first IDAT chunk does no harm.
+  PngBuilder b;
+  b.Header(160, 120, 8, 2).Chunk("IDAT", {}).ImageData(compressed).End();
+  EXPECT_TRUE(testing::SamePixels(*whole->ImageBitmap, *testing::LoadPng(b.bytes())->ImageBitmap));
+}
+
+TEST(ImageData, IgnoresDataAfterTheLastRowAndReadsTheChunksAfterIt) {
+  const RawImage image = RawImage::Random(9, 5, 8, 1);
+  Bytes compressed = testing::Deflate(testing::FilteredData(image, false));
+  compressed.insert(compressed.end(), 50, 0xAB);  // bytes after the zlib stream's end
+  Bytes comment{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'};
+  PngBuilder b;
+  b.Header(9, 5, 8, 0).ImageData(compressed).Chunk("IDAT", {1, 2, 3}).Chunk("tEXt", comment);
+  b.Chunk("IDAT", {4, 5}).End();
+  auto png = testing::LoadPng(b.bytes());
+  EXPECT_EQ(png->Comment, "hi\r\n");
+  for (int x = 0; x < 9; ++x)
+    EXPECT_EQ(png->ImageBitmap->Canvas().Pixels(x, 4), image.rows[4][x] * 0x010101u);
+}
+
+TEST(ImageData, UnknownFilterFailsAfterTheRowsBeforeIt) {
+  const RawImage image = RawImage::Random(6, 4, 8, 2);
+  Bytes raw;
+  for (int y = 0; y < 4; ++y) {
+    raw.push_back(y == 2 ? 5 : 0);
+    raw.insert(raw.end(), image.rows[y].begin(), image.rows[y].end());
+  }
+  TOrbPNG png;
+  const Bytes file = PngBuilder().Header(6, 4, 8, 0).ImageData(testing::Deflate(raw)).End().bytes();
+  EXPECT_EQ(testing::LoadError(file, &png), "Read Image (PNG): Read Error");
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(png.ImageBitmap->Canvas().Pixels(x, y), image.rows[y][x] * 0x010101u);
+}
+
+TEST(ImageData, DataThatStopsBeforeTheLastRowIsAReadError) {
+  const RawImage image = RawImage::Random(40, 30, 24, 4);
+  const Bytes compressed = testing::Deflate(testing::FilteredData(image, false));
+  const Bytes half(compressed.begin(), compressed.begin() + compressed.size() / 2);
+  const Bytes rest(compressed.begin() + compressed.size() / 2, compressed.end());
+  Bytes damaged = compressed;
+  damaged[compressed.size() / 2] ^= 0xFF;
+  damaged[compressed.size() / 2 + 1] ^= 0x55;
+  const Bytes cases[] = {
+      PngBuilder().Header(40, 30, 8, 2).ImageData(half).End().bytes(),
+      PngBuilder().Header(40, 30, 8, 2).ImageData(half).Chunk("tEXt", {'a', 0}).ImageData(rest)
+          .End().bytes(),
+      PngBuilder().Header(40, 30, 8, 2).ImageData(half).Chunk("IDAT", {}).ImageData(rest)
+          .End().bytes(),
+      // The file ends inside the IDAT chunk.
+      [&] {
+        Bytes b = PngBuilder().Header(40, 30, 8, 2).ImageData(compressed).bytes();
+        b.resize(b.size() - 100);
+        return b;
+      }(),
+      PngBuilder().Header(40, 30, 8, 2).ImageData({0x78, 0x9C, 0xFF, 0xFF}).End().bytes(),
+      PngBuilder().Header(40, 30, 8, 2).ImageData({0x12, 0x34}).End().bytes(),
+      // A stream that asks for a preset dictionary never loops.
+      PngBuilder().Header(40, 30, 8, 2).ImageData({0x78, 0xBB, 0, 0, 0, 1, 3, 0}).End().bytes(),
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(testing::LoadError(cases[i]), "Read Image (PNG): Read Error") << "case " << i;
+}
+
+TEST(ImageData, ProgressRowsOverAllPasses) {
+  EXPECT_EQ(TOrbPNGReadStream::PassRowTotal(1, 8), 15);
+  EXPECT_EQ(TOrbPNGReadStream::PassRowTotal(1, 1), 4);
+  EXPECT_EQ(TOrbPNGReadStream::PassRowTotal(1, 100), 188);
+  EXPECT_EQ(TOrbPNGReadStream::PassRowTotal(0, 100), 100);
+}
+
+TEST(ImageData, PaethTiesGoLeftThenAbove) {
+  EXPECT_EQ(PaethPredictor(7, 7, 7), 7);
+  EXPECT_EQ(PaethPredictor(40, 40, 0), 40);   // p 80: pa = pb = 40 < pc = 80
+  EXPECT_EQ(PaethPredictor(0, 30, 10), 30);   // p 20: pb = pc = 10 < pa = 20
+  EXPECT_EQ(PaethPredictor(20, 10, 30), 10);  // p 0: pa 20, pb 10, pc 30
+}
+
+TEST(ImageData, SpecialisedFiltersAgreeWithThePlainOne) {
+  std::mt19937 gen(5);
+  for (int bpp : {1, 2, 3, 4, 6, 8}) {
+    for (int filter = 0; filter <= 4; ++filter) {
+      for (int length : {1, bpp, 3 * bpp + 1, 64}) {
+        Bytes row(length), above(length);
+        for (auto& b : row) b = uint8_t(gen());
+        for (auto& b : above) b = uint8_t(gen());
+        Bytes fast = row, plain = row;
+        ASSERT_TRUE(SelectUnfilter(bpp)(filter, fast.data(), above.data(), length));
+        ASSERT_TRUE(UnfilterPlain(filter, plain.data(), above.data(), length, bpp));
+        EXPECT_EQ(fast, plain) << bpp << " " << filter << " " << length;
+      }
+    }
+    Bytes row(4);
+    EXPECT_FALSE(SelectUnfilter(bpp)(5, row.data(), row.data(), 4));
+  }
+}
+
+}  // namespace
+}  // namespace tinct
