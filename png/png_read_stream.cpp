@@ -260,8 +260,9 @@ void TOrbPNGReadStream::ReadTransparency() {
       const int n = std::min(ChunkRemaining, PaletteCount);
       // A count of 0 (no PLTE yet, or an empty chunk) stops the walk here.
       ReadBlock(PaletteAlpha.data(), n);
-      if (n > 0) ChunkRemaining -= n;
       TransparentKey = kPaletteMarker;
+      if (n <= 0) return;  // nothing read, and a report would clear the stop
+      ChunkRemaining -= n;
       break;
     }
     default: return;
