@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/file_commands.h"
+#include "app_fixtures.h"
+#include "image/exceptions.h"
+#include "scripted_platform.h"
+
+namespace tinct {
+namespace {
+
+// The "Before" view starts each test holding a 5 x 4 image, so that "unchanged" is visible.
+class OpenCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto start = MakeIndexedBitmap(5, 4);
+    form().imgBefore->Picture().Assign(start.get());
+  }
+  TfrmMain& form() { return *window.form; }
+  // Picks `name` in the open dialogue and presses "開く".
+  void Open(const std::string& name) {
+    window.dialogs.answers.push_back(name);
+    form().btnBefore->click();
+  }
+  void ExpectBeforeViewSize(int width, int height) {
+    EXPECT_EQ(form().imgBefore->Picture().Width(), width);
+    EXPECT_EQ(form().imgBefore->Picture().Height(), height);
+    EXPECT_EQ(form().imgBefore->size(), QSize(width, height));
+  }
+
+  TScriptedWindow window;
+  TTempDir dir;
+};
+
+enum class Branch { Bmp, Png, Ignored };
+
+struct ExtensionCase {
+  const char* name;  // relative to the test's folder
+  Branch branch;
+};
+
+class OpenExtensionTest : public OpenCommandTest,
+                          public testing::WithParamInterface<ExtensionCase> {};
+
+// Every file holds a valid 3 x 2 BMP, so only the name decides what happens.
+TEST_P(OpenExtensionTest, OnlyTheFourExactSpellingsAreRead) {
+  const std::string name = dir.Path(GetParam().name);
+  std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+  MakeIndexedBitmap(3, 2)->SaveToFile(name);
+
+  Open(name);
+
+  ASSERT_EQ(window.dialogs.asked.size(), 1u);
+  EXPECT_EQ(window.dialogs.asked[0].filter, form().od.filter);
+  switch (GetParam().branch) {
+    case Branch::Bmp:
+      ExpectBeforeViewSize(3, 2);
+      EXPECT_TRUE(window.messages.shown.empty());
+      break;
+    case Branch::Png:
+      // BMP bytes are no PNG: the PNG branch refuses them with its own message.
+      ExpectBeforeViewSize(5, 4);
+      EXPECT_EQ(window.messages.shown.size(), 1u);
+      break;
+    case Branch::Ignored:
+      ExpectBeforeViewSize(5, 4);
+      EXPECT_TRUE(window.messages.shown.empty());
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OpenExtensionTest,
+    testing::Values(
+        ExtensionCase{"a.bmp", Branch::Bmp}, ExtensionCase{"a.BMP", Branch::Bmp},
+        ExtensionCase{".bmp", Branch::Bmp}, ExtensionCase{"a.png.bmp", Branch::Bmp},
+        ExtensionCase{"a.png", Branch::Png}, ExtensionCase{"a.PNG", Branch::Png},
+        ExtensionCase{"a.Bmp", Branch::Ignored}, ExtensionCase{"a.bMP", Branch::Ignored},
+        ExtensionCase{"a.Png", Branch::Ignored}, ExtensionCase{"a.PNG.txt", Branch::Ignored},
+        ExtensionCase{"a.bmp~", Branch::Ignored}, ExtensionCase{"noextension", Branch::Ignored},
+        ExtensionCase{"dir.bmp/noextension", Branch::Ignored}));
+
+TEST_F(OpenCommandTest, BmpNameHoldingPngDataFailsAndKeepsTheImage) {
+  const std::string name = dir.Path("fake.bmp");
+  WriteBytes(name, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  Open(name);
+  EXPECT_EQ(window.messages.shown, std::vector<std::string>{msg::kInvalidBitmap});
+  ExpectBeforeViewSize(5, 4);
+}
+
+TEST_F(OpenCommandTest, MissingFileNamesTheFileAndKeepsTheImage) {
+  const std::string name = dir.Path("typed-but-absent.bmp");
+  Open(name);
+  EXPECT_EQ(window.messages.shown, std::vector<std::string>{FormatMessage(msg::kFileOpen, {name})});
+  ExpectBeforeViewSize(5, 4);
+}
+
+TEST_F(OpenCommandTest, EmptyBmpFileEmptiesTheViewQuietly) {
+  const std::string name = dir.Path("empty.bmp");
+  WriteBytes(name, "");
+  Open(name);
+  EXPECT_TRUE(window.messages.shown.empty());
+  ExpectBeforeViewSize(0, 0);
+}
+
+TEST_F(OpenCommandTest, CancelChangesNothing) {
+  window.dialogs.answers.push_back(std::nullopt);
+  form().btnBefore->click();
+  EXPECT_EQ(window.dialogs.asked.size(), 1u);
+  EXPECT_TRUE(window.messages.shown.empty());
+  ExpectBeforeViewSize(5, 4);
+}
+
+TEST_F(OpenCommandTest, OpeningLeavesTheResultBufferAlone) {
+  form().ResultBuffer()->Assign(MakeIndexedBitmap(7, 1).get());
+  const std::string name = dir.Path("next.bmp");
+  MakeIndexedBitmap(3, 2)->SaveToFile(name);
+  Open(name);
+  EXPECT_EQ(form().ResultBuffer()->Width(), 7);
+  EXPECT_EQ(form().cmbBefore->currentIndex(), 0);
+}
+
+class SaveCommandTest : public OpenCommandTest {
+ protected:
+  void Save(std::optional<std::string> answer) {
+    window.dialogs.answers.push_back(std::move(answer));
+    form().btnSave->click();
+  }
+};
+
+TEST_F(SaveCommandTest, WritesTheResultBufferAsBmp) {
+  auto result = MakeIndexedBitmap(4, 3);
+  form().ResultBuffer()->Assign(result.get());
+  const std::string name = dir.Path("out.bmp");
+  Save(name);
+
+  ASSERT_EQ(window.dialogs.asked.size(), 1u);
+  EXPECT_EQ(window.dialogs.asked[0].kind, TDialogKind::Save);
+  EXPECT_EQ(window.dialogs.asked[0].filter, "Windowsﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp;*.BMP");
+  EXPECT_TRUE(window.messages.shown.empty());
+  TBitmap written;
+  written.LoadFromFile(name);
+  ASSERT_EQ(written.Width(), 4);
+  ASSERT_EQ(written.Height(), 3);
+  EXPECT_EQ(written.PixelFormat(), pf8bit);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(written.Canvas().Pixels(x, y), result->Canvas().Pixels(x, y)) << x << "," << y;
+}
+
+TEST_F(SaveCommandTest, ReplacesAnExistingFileWithoutAsking) {
+  form().ResultBuffer()->Assign(MakeIndexedBitmap(2, 2).get());
+  const std::string name = dir.Path("old.bmp");
+  WriteBytes(name, "older contents");
+  Save(name);
+  EXPECT_TRUE(window.messages.shown.empty());
+  TBitmap written;
+  written.LoadFromFile(name);
+  EXPECT_EQ(written.Width(), 2);
+}
+
+TEST_F(SaveCommandTest, UnwritableTargetNamesTheFileAndKeepsTheResult) {
+  form().ResultBuffer()->Assign(MakeIndexedBitmap(4, 3).get());
+  const std::string name = dir.Path("no-such-folder/out.bmp");
+  Save(name);
+  EXPECT_EQ(window.messages.shown,
+            std::vector<std::string>{FormatMessage(msg::kFileCreate, {name})});
+  ASSERT_NE(form().ResultBuffer(), nullptr);
+  EXPECT_EQ(form().ResultBuffer()->Width(), 4);
+  EXPECT_EQ(form().ResultBuffer()->Height(), 3);
+  ExpectBeforeViewSize(5, 4);
+}
+
+TEST_F(SaveCommandTest, CancelWritesNothing) {
+  form().ResultBuffer()->Assign(MakeIndexedBitmap(4, 3).get());
+  Save(std::nullopt);
+  EXPECT_EQ(window.dialogs.asked.size(), 1u);
+  EXPECT_TRUE(window.messages.shown.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path("")));
+}
+
+TEST_F(SaveCommandTest, EmptyResultIsReportedAndNoFileIsWritten) {
+  Save(dir.Path("never.bmp"));
+  EXPECT_TRUE(window.dialogs.asked.empty());
+  EXPECT_EQ(window.messages.shown, std::vector<std::string>{kNothingToSave});
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("never.bmp")));
+}
+
+}  // namespace
+}  // namespace tinct

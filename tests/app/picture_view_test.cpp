@@ -1,0 +1,129 @@
+#include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include "app/picture_view.h"
+#include "image/canvas.h"
+
+namespace tinct {
+namespace {
+
+QColor AsQColor(TColor c) {
+  return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+// Colours every pixel differently, then compares the view's frame with what the Bitmap holds
+// (an indexed format keeps the nearest colour of its table).
+class PictureViewFormatTest : public testing::TestWithParam<TPixelFormat> {};
+
+TEST_P(PictureViewFormatTest, DrawsEveryPixelFormat) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(GetParam());
+  bitmap.SetWidth(5);
+  bitmap.SetHeight(3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      bitmap.Canvas().SetPixels(x, y, MakeColor(uint8_t(x * 60), uint8_t(y * 120), 200));
+
+  TPictureView view;
+  view.Picture().Assign(&bitmap);
+  EXPECT_EQ(view.size(), QSize(5, 3));
+  const QImage& frame = view.Frame();
+  ASSERT_EQ(frame.size(), QSize(5, 3));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      EXPECT_EQ(frame.pixelColor(x, y), AsQColor(bitmap.Canvas().Pixels(x, y))) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PictureViewFormatTest,
+                         testing::Values(pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit,
+                                         pfDevice));
+
+TEST(PictureViewTest, TransparentColourLetsTheBackgroundThrough) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetWidth(2);
+  bitmap.SetHeight(1);
+  bitmap.Canvas().SetPixels(0, 0, MakeColor(255, 0, 0));
+  bitmap.Canvas().SetPixels(1, 0, MakeColor(0, 0, 255));
+  bitmap.SetTransparentColor(MakeColor(255, 0, 0));
+  bitmap.SetTransparent(true);
+
+  TPictureView view;
+  view.SetBackground(MakeColor(10, 20, 30));
+  view.Picture().Assign(&bitmap);
+  EXPECT_EQ(view.Frame().pixelColor(0, 0), QColor(10, 20, 30));
+  EXPECT_EQ(view.Frame().pixelColor(1, 0), QColor(0, 0, 255));
+
+  bitmap.SetTransparent(false);
+  view.Picture().Assign(&bitmap);
+  EXPECT_EQ(view.Frame().pixelColor(0, 0), QColor(255, 0, 0));
+}
+
+TEST(PictureViewTest, FollowsEveryChangeOfItsPicture) {
+  TPictureView view;
+  TBitmap bitmap;
+  bitmap.SetWidth(4);
+  bitmap.SetHeight(4);
+  view.Picture().Assign(&bitmap);
+  EXPECT_EQ(view.Frame().pixelColor(0, 0), QColor(Qt::white));
+
+  // A change made through the held graphic reaches the view too.
+  view.Picture().Bitmap().SetWidth(9);
+  EXPECT_EQ(view.size(), QSize(9, 4));
+  EXPECT_EQ(view.Frame().width(), 9);
+
+  view.Picture().Assign(static_cast<const TGraphic*>(nullptr));
+  EXPECT_EQ(view.size(), QSize(0, 0));
+  EXPECT_TRUE(view.Frame().isNull());
+}
+
+TEST(PictureViewTest, ScrollBarsAppearOnlyWhenThePictureIsLargerThanTheBox) {
+  QScrollArea box;
+  box.setFixedSize(292, 260);
+  auto* view = new TPictureView;
+  box.setWidget(view);
+  box.show();
+
+  TBitmap small;
+  small.SetWidth(100);
+  small.SetHeight(100);
+  view->Picture().Assign(&small);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(box.horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(box.verticalScrollBar()->maximum(), 0);
+
+  TBitmap large;
+  large.SetWidth(600);
+  large.SetHeight(100);
+  view->Picture().Assign(&large);
+  QCoreApplication::processEvents();
+  EXPECT_GT(box.horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(box.verticalScrollBar()->maximum(), 0);
+}
+
+TEST(PictureViewTest, CentredViewDrawsInTheMiddle) {
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf24bit);
+  bitmap.SetWidth(2);
+  bitmap.SetHeight(2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) bitmap.Canvas().SetPixels(x, y, MakeColor(0, 0, 0));
+  TPictureView view;
+  view.SetAutoSize(false);
+  view.SetCenter(true);
+  view.setAutoFillBackground(true);
+  view.setPalette(QPalette(Qt::white));
+  view.resize(6, 4);
+  view.Picture().Assign(&bitmap);
+  const QImage shown = view.grab().toImage();
+  EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::white));
+  EXPECT_EQ(shown.pixelColor(2, 1), QColor(Qt::black));
+  EXPECT_EQ(shown.pixelColor(3, 2), QColor(Qt::black));
+  EXPECT_EQ(shown.pixelColor(4, 2), QColor(Qt::white));
+}
+
+}  // namespace
+}  // namespace tinct
