@@ -3,12 +3,14 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "cli/json.h"
 #include "cli/open_file.h"
 #include "image/bitmap.h"
 #include "image/exceptions.h"
+#include "png/orb_png.h"
 
 namespace tinct {
 
@@ -48,6 +50,34 @@ std::string Hex(uint32_t v) {
   return buf;
 }
 
+// What the PNG reader learnt about a file, beyond the image the open command keeps.
+void AddPngFacts(const TOrbPNG& png, JsonObject& o) {
+  o.Num("bitDepth", png.BitDepth)
+      .Bool("interlaced", png.Interlace != 0)
+      .Bool("greyscale", png.Greyscale)
+      .Bool("alpha", png.HasAlpha)
+      .Str("transparentKey", Hex(png.TransparentKey))
+      .Str("background", Hex(png.BackgroundColor))
+      .Real("gamma", png.Gamma)
+      .Str("significantBits", Hex(png.SignificantBits))
+      .Num("resolutionX", png.ResolutionX)
+      .Num("resolutionY", png.ResolutionY)
+      .Num("resolutionUnit", png.ResolutionUnit)
+      .Str("comment", png.Comment);
+}
+
+std::string PngLine(const TOrbPNG& png) {
+  std::ostringstream line;
+  line << ", PNG " << png.BitDepth << "-bit" << (png.Interlace ? " Adam7" : "")
+       << (png.Greyscale ? " greyscale" : "") << (png.HasAlpha ? " alpha" : "")
+       << ", key " << Hex(png.TransparentKey) << ", background " << Hex(png.BackgroundColor)
+       << ", gamma " << png.Gamma << ", sBIT " << Hex(png.SignificantBits) << ", resolution "
+       << png.ResolutionX << " x " << png.ResolutionY << " (unit " << int(png.ResolutionUnit)
+       << ")";
+  if (!png.Comment.empty()) line << ", comment \"" << png.Comment << "\"";
+  return line.str();
+}
+
 }  // namespace
 
 void AddInfoCommand(CLI::App& app, InfoOptions& options) {
@@ -61,8 +91,16 @@ int RunInfo(const InfoOptions& options) {
   JsonArray json;
   for (const std::string& name : options.files) {
     TBitmap bitmap;
+    std::unique_ptr<TOrbPNG> png;
     try {
-      LoadAsOpenCommand(name, bitmap);
+      if (OpenKindOf(name) == OpenKind::Png) {
+        // The open command's PNG branch, keeping the graphic for its details.
+        png = std::make_unique<TOrbPNG>();
+        png->LoadFromFile(name);
+        bitmap.Assign(png.get());
+      } else {
+        LoadAsOpenCommand(name, bitmap);
+      }
     } catch (const std::exception& e) {
       std::cerr << name << ": " << e.what() << "\n";
       status = 1;
@@ -80,11 +118,13 @@ int RunInfo(const InfoOptions& options) {
           .Num("paletteEntries", int64_t(f.paletteEntries))
           .Bool("transparent", f.transparent);
       if (f.transparent) o.Str("transparentColor", Hex(f.transparentColor));
+      if (png) AddPngFacts(*png, o);
       json.Add(o);
     } else {
       std::cout << name << ": " << f.width << " x " << f.height << ", " << FormatName(f.format)
                 << ", " << f.bitsPerPixel << " bpp, " << f.paletteEntries << " palette entries, "
-                << (f.transparent ? "transparent " + Hex(f.transparentColor) : "opaque") << "\n";
+                << (f.transparent ? "transparent " + Hex(f.transparentColor) : "opaque")
+                << (png ? PngLine(*png) : "") << "\n";
     }
   }
   if (options.json) std::cout << json.Text() << "\n";
