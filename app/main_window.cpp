@@ -12,8 +12,10 @@
 
 #include "app/handler_guard.h"
 #include "app/jpeg_decode.h"
+#include "app/pass_host.h"
 #include "image/exceptions.h"
 #include "recolour/ramp.h"
+#include "recolour/recolour_pass.h"
 
 // Resources of a static library are not registered unless something names them.
 static void InitTinctResources() {
@@ -46,7 +48,11 @@ void FillColourList(QComboBox& list) {
 
 }  // namespace
 
-TfrmMain::TfrmMain(TPlatform platform, QWidget* parent) : QWidget(parent), platform_(platform) {
+TfrmMain::TfrmMain(TPlatform platform, QWidget* parent)
+    : QWidget(parent),
+      platform_(platform),
+      passHost_(std::make_unique<TWindowPassHost>(*this)),
+      pass_(std::make_unique<TRecolourPass>(*passHost_, paletteTable_)) {
   InitTinctResources();
   InstallFontFallbacks();
   setupUi(this);
@@ -156,7 +162,9 @@ void TfrmMain::FormCreate() {
 
 void TfrmMain::FormClose() {
   if (passRunning_) {
+    // Stop the pass at its next comparison; it releases the buffer once it has ended.
     closedDuringPass_ = true;
+    lblStop->setText(QString::fromUtf8(kStopMarker));
     return;
   }
   resultBuffer_.reset();

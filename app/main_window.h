@@ -12,6 +12,9 @@
 
 namespace tinct {
 
+class TRecolourPass;
+class TWindowPassHost;
+
 // The program's one window. Its controls come from the stored layout and carry the names used
 // throughout (`btnChange`, `cmbBefore`, `imgBefore`, `Panel_Wait`, ...). Every handler runs
 // through RunHandler, so an exception shows as a message and the window carries on.
@@ -50,11 +53,15 @@ class TfrmMain : public QWidget, public Ui::TfrmMainLayout {
   void rgClick();
   void btnAtoBClick();
 
+  // Replaces the "After" view's picture by a copy of `bitmap` enlarged `factor` times.
+  void ShowZoomed(const TBitmap& bitmap, double factor);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  friend class TWindowPassHost;
   using Handler = void (TfrmMain::*)();
   template <typename Sender, typename Signal>
   void Connect(Sender* sender, Signal signal, Handler handler);
@@ -71,6 +78,8 @@ class TfrmMain : public QWidget, public Ui::TfrmMainLayout {
   // the result buffer alone and the pass releases it when it ends.
   bool passRunning_ = false;
   bool closedDuringPass_ = false;
+  std::unique_ptr<TWindowPassHost> passHost_;
+  std::unique_ptr<TRecolourPass> pass_;
 };
 
 }  // namespace tinct

@@ -1,9 +1,88 @@
+#include "app/pass_host.h"
+
 #include "app/main_window.h"
+#include "recolour/recolour_pass.h"
 
 namespace tinct {
 
-void TfrmMain::btnChangeClick() {}
+int TWindowPassHost::SourceColour() {
+  return window_.cmbBefore->currentIndex();
+}
+int TWindowPassHost::TargetColour() {
+  return window_.cmbAfter->currentIndex();
+}
 
-void TfrmMain::lblStopClick() {}
+bool TWindowPassHost::DispatchDue() {
+  return window_.platform_.events.DispatchDue();
+}
+void TWindowPassHost::ProcessMessages() {
+  window_.platform_.events.ProcessMessages();
+}
+
+std::string TWindowPassHost::StopCaption() {
+  return window_.lblStop->text().toStdString();
+}
+void TWindowPassHost::SetStopCaption(const std::string& caption) {
+  window_.lblStop->setText(QString::fromStdString(caption));
+}
+
+void TWindowPassHost::SetWaitPanelVisible(bool visible) {
+  if (visible) window_.Panel_Wait->raise();
+  window_.Panel_Wait->setVisible(visible);
+}
+
+void TWindowPassHost::SetProgressLabelVisible(bool visible) {
+  window_.lbl->setVisible(visible);
+}
+void TWindowPassHost::SetProgressText(const std::string& text) {
+  window_.lbl->setText(QString::fromStdString(text));
+}
+
+void TWindowPassHost::SetProgressMaximum(int32_t maximum) {
+  window_.pBar->setMaximum(maximum);
+}
+int32_t TWindowPassHost::ProgressMaximum() {
+  return window_.pBar->maximum();
+}
+void TWindowPassHost::SetProgressPosition(int32_t position) {
+  window_.pBar->setValue(position);
+}
+int32_t TWindowPassHost::ProgressPosition() {
+  return window_.pBar->value();
+}
+
+void TWindowPassHost::PassCompleted(const TBitmap& result) {
+  TBitmap* buffer = window_.ResultBuffer();
+  if (!buffer) return;  // the window has closed; nothing is left to show the result
+  // Both the "After" view and the result buffer hold the unscaled result, then the view is
+  // replaced by its scaled copy.
+  window_.imgAfter->Picture().Assign(&result);
+  buffer->Assign(window_.imgAfter->Picture().Graphic());
+  window_.ShowZoomed(*buffer, window_.ZoomFactor());
+}
+
+void TWindowPassHost::ShowMessage(const std::string& text) {
+  // A pass stopped by closing the window ends without a word.
+  if (window_.closedDuringPass_) return;
+  window_.platform_.messages.ShowMessage(text);
+}
+
+void TfrmMain::btnChangeClick() {
+  if (pass_->Running()) return;  // a second convert reached from inside the pass's dispatch
+  passRunning_ = true;
+  struct EndOfPass {
+    TfrmMain& window;
+    ~EndOfPass() {
+      window.passRunning_ = false;
+      // The close that came during the pass finishes now that nothing writes the buffer.
+      if (window.closedDuringPass_) window.resultBuffer_.reset();
+    }
+  } end{*this};
+  pass_->Run(imgBefore->Picture().Bitmap());
+}
+
+void TfrmMain::lblStopClick() {
+  lblStop->setText(QString::fromUtf8(kStopMarker));
+}
 
 }  // namespace tinct

@@ -35,6 +35,10 @@ class TEventDispatch {
  public:
   virtual ~TEventDispatch() = default;
   virtual void ProcessMessages() = 0;
+  // Whether long work should stop for a real dispatch now. Between two due points nothing that
+  // events could change is read, so the work may go on in bulk; a scripted dispatch is always
+  // due, which keeps every dispatch point of the work observable.
+  virtual bool DispatchDue() { return true; }
 };
 
 // The three services the main window is given; they outlive the window.

@@ -50,6 +50,7 @@ void TQtMessageBoxes::ShowMessage(const std::string& text) {
 
 void TQtEventDispatch::ProcessMessages() {
   QCoreApplication::processEvents();
+  sinceDispatch_.restart();
 }
 
 }  // namespace tinct

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include "app/platform.h"
@@ -35,9 +36,18 @@ class TQtMessageBoxes : public TMessageBoxes {
   QWidget* parent_;
 };
 
+// Dispatches for real once a frame's time has passed since the last dispatch, so that repaints
+// and clicks are served at display rate while long work runs.
 class TQtEventDispatch : public TEventDispatch {
  public:
+  static constexpr qint64 kFrameMilliseconds = 10;
+
+  TQtEventDispatch() { sinceDispatch_.start(); }
   void ProcessMessages() override;
+  bool DispatchDue() override { return sinceDispatch_.elapsed() >= kFrameMilliseconds; }
+
+ private:
+  QElapsedTimer sinceDispatch_;
 };
 
 }  // namespace tinct

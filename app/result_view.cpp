@@ -1,9 +1,29 @@
 #include "app/main_window.h"
+#include "image/scaled_copy.h"
 
 namespace tinct {
 
-void TfrmMain::rgClick() {}
+void TfrmMain::ShowZoomed(const TBitmap& bitmap, double factor) {
+  const int width = int(bitmap.Width() * factor);
+  const int height = int(bitmap.Height() * factor);
+  // Made in the display's format; a size beyond the pixel-store limit fails here with
+  // "システム リソースが足りません" and the view keeps what it showed.
+  TBitmap zoomed;
+  zoomed.SetWidth(width);
+  zoomed.SetHeight(height);
+  StretchBlt(zoomed, 0, 0, width, height, bitmap, 0, 0, bitmap.Width(), bitmap.Height());
+  imgAfter->Picture().Assign(&zoomed);
+}
 
-void TfrmMain::btnAtoBClick() {}
+void TfrmMain::rgClick() {
+  static constexpr int kFactors[] = {1, 2, 4};
+  const int item = rgItems->checkedId();
+  if (item >= 0 && item < 3) zoomFactor_ = kFactors[item];
+  if (resultBuffer_) ShowZoomed(*resultBuffer_, zoomFactor_);
+}
+
+void TfrmMain::btnAtoBClick() {
+  if (resultBuffer_) imgBefore->Picture().Bitmap().Assign(resultBuffer_.get());
+}
 
 }  // namespace tinct

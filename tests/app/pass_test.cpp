@@ -1,0 +1,172 @@
+// The recolouring pass run by the window: its views, result buffer, messages and re-entry.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include "image/canvas.h"
+#include "image/exceptions.h"
+#include "recolour/ramp.h"
+#include "recolour/recolour_pass.h"
+#include "scripted_platform.h"
+
+namespace tinct {
+namespace {
+
+// Entry e of the sprite's palette: a colour no other entry has.
+TPaletteEntry EntryColour(int e) {
+  return {uint8_t(e), uint8_t(255 - e), uint8_t(e * 7), 0};
+}
+TColor ColourOf(int e) {
+  const TPaletteEntry c = EntryColour(e);
+  return MakeColor(c.red, c.green, c.blue);
+}
+
+// A 26 x 3 sprite: row 0 walks the sky-blue ramp twice, row 1 the red ramp, row 2 holds
+// entries outside every ramp.
+std::unique_ptr<TBitmap> Sprite() {
+  auto b = std::make_unique<TBitmap>();
+  b->SetPixelFormat(pf8bit);
+  b->SetWidth(26);
+  b->SetHeight(3);
+  std::vector<TPaletteEntry> entries;
+  for (int e = 0; e < 256; ++e) entries.push_back(EntryColour(e));
+  b->SetPalette(CreatePalette(entries));
+  for (int x = 0; x < 26; ++x) {
+    b->ScanLine(0)[x] = uint8_t(RampEntry(0, x % 13));
+    b->ScanLine(1)[x] = uint8_t(RampEntry(4, x % 13));
+    b->ScanLine(2)[x] = uint8_t(x % 16);
+  }
+  return b;
+}
+
+class PassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form.imgBefore->Picture().Bitmap().Assign(sprite.get());
+    form.cmbBefore->setCurrentIndex(0);  // sky blue
+    form.cmbAfter->setCurrentIndex(4);   // red
+  }
+
+  TScriptedWindow window;
+  TfrmMain& form = *window.form;
+  std::unique_ptr<TBitmap> sprite = Sprite();
+};
+
+TEST_F(PassTest, CompletedPassFillsTheResultAndTheZoomedView) {
+  form.rgItem2->setChecked(true);  // four times
+  form.btnChange->click();
+
+  ASSERT_EQ(window.messages.shown, std::vector<std::string>{kCompletedMessage});
+  const TBitmap& result = *form.ResultBuffer();
+  ASSERT_EQ(result.Width(), 26);
+  for (int x = 0; x < 26; ++x) {
+    EXPECT_EQ(result.Image().Row(0)[x], RampEntry(4, x % 13));  // sky blue became red
+    EXPECT_EQ(result.Image().Row(1)[x], RampEntry(4, x % 13));
+    EXPECT_EQ(result.Image().Row(2)[x], x % 16);
+  }
+  EXPECT_EQ(form.imgAfter->Picture().Width(), 104);
+  EXPECT_EQ(form.imgAfter->Picture().Height(), 12);
+  EXPECT_EQ(form.lbl->text(), "78/318");
+  EXPECT_EQ(form.pBar->maximum(), 318);
+  EXPECT_TRUE(form.Panel_Wait->isHidden());
+  EXPECT_TRUE(form.lbl->isHidden());
+  // The "Before" view is untouched.
+  EXPECT_EQ(form.imgBefore->Picture().Bitmap().Image().Row(0)[0], RampEntry(0, 0));
+}
+
+TEST_F(PassTest, StopDuringTheFirstPixelKeepsTheOldResult) {
+  window.events.onCall = [&](int call) {
+    if (call == 1) emit form.lblStop->clicked();
+  };
+  form.btnChange->click();
+  EXPECT_EQ(window.messages.shown, std::vector<std::string>{kStoppedMessage});
+  EXPECT_EQ(window.events.calls, 1);
+  EXPECT_TRUE(form.ResultBuffer()->Empty());
+  EXPECT_TRUE(form.imgAfter->Picture().Graphic() == nullptr ||
+              form.imgAfter->Picture().Graphic()->Empty());
+  EXPECT_EQ(form.PaletteTable()[20], EntryColour(20));  // the snapshot stays
+  EXPECT_TRUE(form.Panel_Wait->isHidden());
+}
+
+TEST_F(PassTest, ASelectionChangedMidPassCountsFromTheNextComparison) {
+  // 13 comparisons a pixel: after the first pixel the target becomes green.
+  window.events.onCall = [&](int call) {
+    if (call == 13) form.cmbAfter->setCurrentIndex(8);
+  };
+  form.btnChange->click();
+  const TBitmap& result = *form.ResultBuffer();
+  EXPECT_EQ(result.Image().Row(0)[0], RampEntry(4, 0));
+  for (int x = 1; x < 26; ++x) EXPECT_EQ(result.Image().Row(0)[x], RampEntry(8, x % 13)) << x;
+}
+
+TEST_F(PassTest, CommandsReachedDuringAPassWorkOnWhatWasThereBefore) {
+  TBitmap previous;
+  previous.Assign(sprite.get());
+  form.ResultBuffer()->Assign(&previous);
+  window.events.onCall = [&](int call) {
+    if (call == 1) {
+      form.btnChange->click();  // a second convert: nothing
+      form.btnAtoB->click();    // the old result into "Before"
+      form.rgItem1->setChecked(true);
+    }
+  };
+  form.btnChange->click();
+  EXPECT_EQ(window.messages.shown, std::vector<std::string>{kCompletedMessage});
+  EXPECT_EQ(window.events.calls, 26 * 3 * 13);
+  EXPECT_EQ(form.ZoomFactor(), 2);
+  EXPECT_EQ(form.imgAfter->Picture().Width(), 52);
+}
+
+TEST_F(PassTest, ClosingDuringAPassStopsItFirst) {
+  window.events.onCall = [&](int call) {
+    if (call == 5) form.close();
+  };
+  form.btnChange->click();
+  EXPECT_EQ(window.events.calls, 5);
+  EXPECT_TRUE(window.messages.shown.empty());
+  EXPECT_EQ(form.ResultBuffer(), nullptr);  // released once the pass had ended
+}
+
+TEST_F(PassTest, CopyBackChainsSwaps) {
+  form.btnChange->click();
+  form.btnAtoB->click();
+  form.cmbBefore->setCurrentIndex(4);
+  form.cmbAfter->setCurrentIndex(8);
+  form.btnChange->click();
+  const TBitmap& result = *form.ResultBuffer();
+  for (int x = 0; x < 26; ++x) {
+    EXPECT_EQ(result.Image().Row(0)[x], RampEntry(8, x % 13));
+    EXPECT_EQ(result.Image().Row(1)[x], RampEntry(8, x % 13));
+  }
+  EXPECT_EQ(window.messages.shown.size(), 2u);
+}
+
+TEST(ResultViewTest, ZoomAndCopyBackBeforeAnyConversion) {
+  TScriptedWindow window;
+  TfrmMain& form = *window.form;
+  form.imgBefore->Picture().Bitmap().Assign(Sprite().get());
+  form.rgItem2->setChecked(true);
+  EXPECT_EQ(form.ZoomFactor(), 4);
+  EXPECT_EQ(form.imgAfter->Picture().Width(), 0);
+  form.btnAtoB->click();
+  EXPECT_TRUE(form.imgBefore->Picture().Bitmap().Empty());
+  EXPECT_TRUE(window.messages.shown.empty());
+}
+
+TEST(ResultViewTest, AZoomBeyondThePixelStoreLimitIsReported) {
+  TScriptedWindow window;
+  TfrmMain& form = *window.form;
+  TBitmap big;
+  big.SetPixelFormat(pf8bit);
+  big.SetWidth(4100);
+  big.SetHeight(4100);
+  form.ResultBuffer()->Assign(&big);
+  form.rgItem1->setChecked(true);  // twice: 8200 x 8200 x 4 bytes is past the limit
+  EXPECT_EQ(window.messages.shown, std::vector<std::string>{msg::kOutOfResources});
+  EXPECT_EQ(form.ZoomFactor(), 2);
+  form.rgItem0->setChecked(true);
+  EXPECT_EQ(form.imgAfter->Picture().Width(), 4100);
+}
+
+}  // namespace
+}  // namespace tinct
