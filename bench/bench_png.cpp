@@ -1,0 +1,235 @@
+// PNG decode of 2048 x 2048 images by our reader, libpng, libspng and stb_image, each into its
+// natural output, beside a bare zlib inflate of the same image data (the floor). Prints each
+// case's time and the ratios ours / peer and ours / floor.
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <spng.h>
+#include <zlib.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "image/stream.h"
+#include "png/orb_png.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr int kSide = 2048;
+
+struct Sample {
+  Bytes file;
+  Bytes idat;          // the zlib stream of the image data
+  size_t rawSize = 0;  // inflated bytes
+};
+
+void PutLong(Bytes& out, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
+}
+
+void Chunk(Bytes& out, const char* type, const Bytes& data) {
+  PutLong(out, uint32_t(data.size()));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  PutLong(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
+}
+
+// A smooth picture with some noise, rows filtered with Sub / Up / Paeth in turn, as encoders do.
+Sample MakeSample(int colorType, bool adam7) {
+  const int channels = colorType == 2 ? 3 : colorType == 6 ? 4 : 1;
+  std::mt19937 gen(1);
+  std::vector<Bytes> rows(kSide, Bytes(size_t(kSide) * channels));
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x)
+      for (int c = 0; c < channels; ++c)
+        rows[y][size_t(x) * channels + c] =
+            uint8_t((x * (c + 1) + y * (3 - c % 3)) / 16 + (gen() & 7));
+  static const int kPass[7][4] = {{0, 8, 0, 8}, {0, 8, 4, 8}, {4, 8, 0, 4}, {0, 4, 2, 4},
+                                  {2, 4, 0, 2}, {0, 2, 1, 2}, {1, 2, 0, 1}};
+  Bytes raw;
+  int filter = 1;
+  for (int p = 0; p < (adam7 ? 7 : 1); ++p) {
+    const int* g = adam7 ? kPass[p] : nullptr;
+    Bytes above;
+    for (int y = g ? g[0] : 0; y < kSide; y += g ? g[1] : 1) {
+      Bytes row;
+      for (int x = g ? g[2] : 0; x < kSide; x += g ? g[3] : 1)
+        row.insert(row.end(), rows[y].begin() + x * channels,
+                   rows[y].begin() + (x + 1) * channels);
+      if (above.empty()) above.assign(row.size(), 0);
+      raw.push_back(uint8_t(filter));
+      for (size_t i = 0; i < row.size(); ++i) {
+        const int a = i >= size_t(channels) ? row[i - channels] : 0;
+        const int b = above[i];
+        const int c = i >= size_t(channels) ? above[i - channels] : 0;
+        int pr = filter == 1 ? a : filter == 2 ? b : 0;
+        if (filter == 4) {
+          const int q = a + b - c, pa = std::abs(q - a), pb = std::abs(q - b), pc = std::abs(q - c);
+          pr = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        }
+        raw.push_back(uint8_t(row[i] - pr));
+      }
+      above = row;
+      filter = filter == 1 ? 2 : filter == 2 ? 4 : 1;
+    }
+  }
+  Sample s;
+  s.rawSize = raw.size();
+  uLongf size = compressBound(uLong(raw.size()));
+  s.idat.resize(size);
+  compress2(s.idat.data(), &size, raw.data(), uLong(raw.size()), 6);
+  s.idat.resize(size);
+  s.file = {137, 80, 78, 71, 13, 10, 26, 10};
+  Bytes ihdr;
+  PutLong(ihdr, kSide);
+  PutLong(ihdr, kSide);
+  ihdr.insert(ihdr.end(), {8, uint8_t(colorType), 0, 0, uint8_t(adam7 ? 1 : 0)});
+  Chunk(s.file, "IHDR", ihdr);
+  if (colorType == 3) {
+    Bytes plte;
+    for (int i = 0; i < 256; ++i) plte.insert(plte.end(), {uint8_t(i), uint8_t(i ^ 0x55), 7});
+    Chunk(s.file, "PLTE", plte);
+  }
+  for (size_t at = 0; at < s.idat.size(); at += 65536)
+    Chunk(s.file, "IDAT",
+          Bytes(s.idat.begin() + at, s.idat.begin() + std::min(at + 65536, s.idat.size())));
+  Chunk(s.file, "IEND", {});
+  return s;
+}
+
+const Sample& SampleFor(const std::string& name) {
+  static std::map<std::string, Sample> samples;
+  auto it = samples.find(name);
+  if (it != samples.end()) return it->second;
+  const int type = name == "rgb" || name == "rgb_adam7" ? 2 : name == "rgba" ? 6
+                   : name == "grey" ? 0 : 3;
+  return samples[name] = MakeSample(type, name == "rgb_adam7");
+}
+
+void BM_Ours(benchmark::State& state, std::string name) {
+  const Sample& s = SampleFor(name);
+  for (auto _ : state) {
+    tinct::TOrbPNG png;
+    tinct::TBorrowedMemoryStream in(s.file);
+    png.LoadFromStream(in);
+    benchmark::DoNotOptimize(png.ImageBitmap->Image().pixels.data());
+  }
+}
+
+struct MemoryReader {
+  const Bytes* data;
+  size_t at = 0;
+};
+
+void BM_Libpng(benchmark::State& state, std::string name) {
+  const Sample& s = SampleFor(name);
+  for (auto _ : state) {
+    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(p);
+    MemoryReader reader{&s.file};
+    png_set_read_fn(p, &reader, [](png_structp ps, png_bytep out, png_size_t n) {
+      auto* r = static_cast<MemoryReader*>(png_get_io_ptr(ps));
+      std::memcpy(out, r->data->data() + r->at, n);
+      r->at += n;
+    });
+    png_read_info(p, info);
+    png_set_interlace_handling(p);
+    png_read_update_info(p, info);
+    const size_t rowBytes = png_get_rowbytes(p, info);
+    Bytes image(rowBytes * kSide);
+    std::vector<png_bytep> rows(kSide);
+    for (int y = 0; y < kSide; ++y) rows[y] = image.data() + rowBytes * y;
+    png_read_image(p, rows.data());
+    png_read_end(p, nullptr);
+    png_destroy_read_struct(&p, &info, nullptr);
+    benchmark::DoNotOptimize(image.data());
+  }
+}
+
+void BM_Spng(benchmark::State& state, std::string name) {
+  const Sample& s = SampleFor(name);
+  for (auto _ : state) {
+    spng_ctx* ctx = spng_ctx_new(0);
+    spng_set_png_buffer(ctx, s.file.data(), s.file.size());
+    size_t size = 0;
+    spng_decoded_image_size(ctx, SPNG_FMT_PNG, &size);
+    Bytes image(size);
+    spng_decode_image(ctx, image.data(), size, SPNG_FMT_PNG, 0);
+    spng_ctx_free(ctx);
+    benchmark::DoNotOptimize(image.data());
+  }
+}
+
+void BM_Stb(benchmark::State& state, std::string name) {
+  const Sample& s = SampleFor(name);
+  for (auto _ : state) {
+    int w, h, n;
+    stbi_uc* image = stbi_load_from_memory(s.file.data(), int(s.file.size()), &w, &h, &n, 0);
+    benchmark::DoNotOptimize(image);
+    stbi_image_free(image);
+  }
+}
+
+void BM_Inflate(benchmark::State& state, std::string name) {
+  const Sample& s = SampleFor(name);
+  Bytes out(s.rawSize);
+  for (auto _ : state) {
+    uLongf size = uLongf(out.size());
+    uncompress(out.data(), &size, s.idat.data(), uLong(s.idat.size()));
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+const char* const kCases[] = {"rgb", "rgba", "grey", "palette", "rgb_adam7"};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    std::printf("\nratio ours / other (goals: below 1 against libpng, within 1.3 of inflate)\n");
+    std::printf("  %-10s %8s %8s %8s %8s\n", "case", "libpng", "spng", "stb", "inflate");
+    for (const char* c : kCases) {
+      std::printf("  %-10s", c);
+      for (const char* peer : {"BM_Libpng/", "BM_Spng/", "BM_Stb/", "BM_Inflate/"})
+        std::printf(" %7.2fx", Ratio(std::string("BM_Ours/") + c, peer + std::string(c)));
+      std::printf("\n");
+    }
+  }
+
+ private:
+  double Ratio(const std::string& a, const std::string& b) const {
+    auto x = times_.find(a), y = times_.find(b);
+    if (x == times_.end() || y == times_.end() || y->second <= 0) return 0;
+    return x->second / y->second;
+  }
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const char* c : kCases) {
+    for (auto [label, fn] : {std::pair{"BM_Ours/", &BM_Ours}, std::pair{"BM_Libpng/", &BM_Libpng},
+                             std::pair{"BM_Spng/", &BM_Spng}, std::pair{"BM_Stb/", &BM_Stb},
+                             std::pair{"BM_Inflate/", &BM_Inflate}})
+      benchmark::RegisterBenchmark((label + std::string(c)).c_str(), fn, std::string(c))
+          ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+}
