@@ -4,6 +4,18 @@ namespace tinct {
 
 namespace {
 
+// The same choice as PaethPredictor, with the distances formed without p so that the compiler
+// can keep the loop free of branches.
+inline uint8_t PaethFast(int a, int b, int c) {
+  int pa = b - c, pb = a - c, pc = pa + pb;
+  pa = pa < 0 ? -pa : pa;
+  pb = pb < 0 ? -pb : pb;
+  pc = pc < 0 ? -pc : pc;
+  const int ab = pa <= pb ? a : b;
+  const int abBest = pa <= pb ? pa : pb;
+  return uint8_t(abBest <= pc ? ab : c);
+}
+
 template <int Bpp>
 bool UnfilterFixed(int filter, uint8_t* row, const uint8_t* above, int length) {
   switch (filter) {
@@ -27,7 +39,7 @@ bool UnfilterFixed(int filter, uint8_t* row, const uint8_t* above, int length) {
       // With a and c zero the predictor is the byte above.
       for (int i = 0; i < head; ++i) row[i] = uint8_t(row[i] + above[i]);
       for (int i = Bpp; i < length; ++i)
-        row[i] = uint8_t(row[i] + PaethPredictor(row[i - Bpp], above[i], above[i - Bpp]));
+        row[i] = uint8_t(row[i] + PaethFast(row[i - Bpp], above[i], above[i - Bpp]));
       return true;
     }
     default:
