@@ -3,6 +3,7 @@
 
 #include "cli/convert_command.h"
 #include "cli/info_command.h"
+#include "cli/recolour_command.h"
 #include "png/png_open.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
   tinct::AddInfoCommand(app, info);
   tinct::ConvertOptions convert;
   tinct::AddConvertCommand(app, convert);
+  tinct::RecolourOptions recolour;
+  tinct::AddRecolourCommand(app, recolour);
 
   try {
     app.parse(argc, argv);
@@ -25,6 +28,7 @@ int main(int argc, char** argv) {
   int status = 0;
   if (app.got_subcommand("info")) status = tinct::RunInfo(info);
   if (app.got_subcommand("convert")) status = tinct::RunConvert(convert);
+  if (app.got_subcommand("recolour")) status = tinct::RunRecolour(recolour);
   tinct::UnregisterPngFormat();
   return status;
 }

@@ -1,0 +1,174 @@
+#include "cli/recolour_command.h"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <set>
+
+#include "cli/open_file.h"
+#include "image/bitmap.h"
+#include "recolour/ramp.h"
+#include "recolour/recolour_pass.h"
+
+namespace tinct {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Swap {
+  int from = 0;
+  int to = 0;
+};
+
+// Stands where the window stands for the pass: fixed selections, no stop label to click, and
+// the progress label as a line on stderr when someone is watching it.
+class CliHost : public TRecolourHost {
+ public:
+  CliHost(std::string name, bool showProgress)
+      : name_(std::move(name)), showProgress_(showProgress) {}
+  ~CliHost() override {
+    if (drawn_) std::cerr << "\r\033[K" << std::flush;
+  }
+
+  Swap swap;
+  std::string step;  // "i/n" of the swaps
+  TBitmap result;
+
+  int SourceColour() override { return swap.from; }
+  int TargetColour() override { return swap.to; }
+  bool DispatchDue() override {
+    if (!showProgress_) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(100)) return false;
+    last_ = now;
+    return true;
+  }
+  void ProcessMessages() override {
+    std::cerr << "\r\033[K" << name_ << ": swap " << step << ", " << text_ << std::flush;
+    drawn_ = true;
+  }
+  std::string StopCaption() override { return caption_; }
+  void SetStopCaption(const std::string& caption) override { caption_ = caption; }
+  void SetWaitPanelVisible(bool) override {}
+  void SetProgressLabelVisible(bool) override {}
+  void SetProgressText(const std::string& text) override { text_ = text; }
+  void SetProgressMaximum(int32_t maximum) override { maximum_ = maximum; }
+  int32_t ProgressMaximum() override { return maximum_; }
+  void SetProgressPosition(int32_t position) override { position_ = position; }
+  int32_t ProgressPosition() override { return position_; }
+  void PassCompleted(const TBitmap& bitmap) override { result.Assign(&bitmap); }
+  void ShowMessage(const std::string&) override {}
+
+ private:
+  std::string name_;
+  bool showProgress_;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point last_{};
+  std::string caption_;
+  std::string text_;
+  int32_t maximum_ = 0;
+  int32_t position_ = 0;
+};
+
+std::optional<Swap> ParseSwap(const std::string& text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  auto from = ParseRampColour(std::string_view(text).substr(0, colon));
+  auto to = ParseRampColour(std::string_view(text).substr(colon + 1));
+  if (!from || !to) return std::nullopt;
+  return Swap{*from, *to};
+}
+
+// Loads one input as the open command does, runs every swap as convert followed by copy-back
+// would, and writes the result as the save command does.
+void RecolourFile(const std::string& input, const std::string& output,
+                  const std::vector<Swap>& swaps) {
+  TBitmap image;
+  LoadAsOpenCommand(input, image);
+  TPaletteTable table{};  // as the window holds it at start-up
+  CliHost host(input, ::isatty(STDERR_FILENO) == 1);
+  TRecolourPass pass(host, table);
+  for (size_t i = 0; i < swaps.size(); ++i) {
+    host.swap = swaps[i];
+    host.step = std::to_string(i + 1) + "/" + std::to_string(swaps.size());
+    pass.Run(image);
+    image.Assign(&host.result);
+  }
+  TBitmap copy;
+  copy.Assign(&image);
+  copy.SaveToFile(output);
+}
+
+}  // namespace
+
+std::optional<int> ParseRampColour(std::string_view name) {
+  if (!name.empty() && name.size() <= 2 &&
+      name.find_first_not_of("0123456789") == std::string_view::npos) {
+    const int k = std::stoi(std::string(name));
+    if (k < kRampCount) return k;
+    return std::nullopt;
+  }
+  for (int k = 0; k < kRampCount; ++k) {
+    if (name == kRampColours[size_t(k)].caption || name == kRampColours[size_t(k)].key) return k;
+  }
+  return std::nullopt;
+}
+
+void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
+  std::string keys;
+  for (const TRampColour& c : kRampColours) keys += (keys.empty() ? "" : ", ") + std::string(c.key);
+  auto* cmd = app.add_subcommand(
+      "recolour", "Swap colour ramps as the window's convert and copy-back do, save as BMP");
+  cmd->add_option("--swap", options.swaps,
+                  "FROM:TO, each an index 0-12, a caption or one of: " + keys +
+                      "; repeat to chain swaps")
+      ->required()
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->check([](const std::string& s) {
+        return ParseSwap(s) ? std::string() : "not a pair of colours FROM:TO: " + s;
+      });
+  cmd->add_option("INPUT", options.inputs, "BMP or PNG files")->required();
+  auto* out = cmd->add_option("-o,--output", options.output, "BMP file to write (one input)");
+  auto* dir = cmd->add_option("-d,--dir", options.dir, "folder for one <name>.bmp per input");
+  out->excludes(dir);
+  cmd->callback([&options] {
+    if (options.output.empty() == options.dir.empty())
+      throw CLI::ValidationError("give -o OUTPUT or -d DIR");
+    if (!options.output.empty() && options.inputs.size() != 1)
+      throw CLI::ValidationError("-o takes one input; use -d DIR for several");
+  });
+}
+
+int RunRecolour(const RecolourOptions& options) {
+  std::vector<Swap> swaps;
+  for (const std::string& s : options.swaps) swaps.push_back(*ParseSwap(s));
+
+  int status = 0;
+  std::set<fs::path> written;
+  for (const std::string& input : options.inputs) {
+    try {
+      fs::path output = options.output;
+      if (!options.dir.empty()) {
+        fs::create_directories(options.dir);
+        output = fs::path(options.dir) / fs::path(input).filename().replace_extension(".bmp");
+        // Two inputs of one name (a.png and a.bmp) would otherwise overwrite each other.
+        if (!written.insert(output.lexically_normal()).second)
+          throw std::runtime_error("not written: " + output.string() +
+                                   " is the output of an earlier input");
+      }
+      RecolourFile(input, output.string(), swaps);
+    } catch (const std::exception& e) {
+      std::cerr << input << ": " << e.what() << "\n";
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace tinct
