@@ -56,9 +56,12 @@ const QImage& TPictureView::Frame() {
   // A top-down device image can be handed to Qt row for row as it lies in memory.
   auto store = MakeImage(pfDevice, width, height);
   store->topDown = true;
-  const uint32_t fill = ColorToBgrx(background_);
-  auto* pixels = reinterpret_cast<uint32_t*>(store->pixels.data());
-  std::fill(pixels, pixels + store->pixels.size() / 4, fill);
+  if (graphic->Transparent()) {
+    // Only a transparent graphic leaves pixels undrawn for the background to show through.
+    const uint32_t fill = ColorToBgrx(background_);
+    auto* pixels = reinterpret_cast<uint32_t*>(store->pixels.data());
+    std::fill(pixels, pixels + store->pixels.size() / 4, fill);
+  }
   frame_.SetImage(std::move(store));
   graphic->Draw(frame_.Canvas(), TRect{0, 0, width, height});
   const TBitmapImage& drawn = frame_.Image();

@@ -318,6 +318,11 @@ void FillRow(uint8_t* row, int width, int bitsPerPixel, uint32_t value) {
     return;
   }
   const int bytes = bitsPerPixel / 8;
+  if (bytes == 4) {
+    uint32_t v = value;
+    for (int x = 0; x < width; ++x) std::memcpy(row + 4 * size_t(x), &v, 4);
+    return;
+  }
   uint8_t pixel[4];
   for (int i = 0; i < bytes; ++i) pixel[i] = uint8_t(value >> (8 * i));
   bool sameBytes = true;  // white and black, the usual fills, are one byte repeated

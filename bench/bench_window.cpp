@@ -1,0 +1,188 @@
+// The recolouring pass inside the window (offscreen, with the window's real event dispatch)
+// beside the same pass with a host that never dispatches, and the time from a stop click to the
+// end of the pass. Prints the ratio and the answer time.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/qt_platform.h"
+#include "recolour/recolour_pass.h"
+
+namespace {
+
+using namespace tinct;
+
+constexpr int kSide = 2048;
+
+// An 8-bit image whose pixels walk every palette entry, so that each ramp shade occurs.
+const TBitmap& Sample() {
+  static const TBitmap& image = *[] {
+    auto* owned = new TBitmap;  // lives as long as the program
+    TBitmap& b = *owned;
+    b.SetPixelFormat(pf8bit);
+    b.SetWidth(kSide);
+    b.SetHeight(kSide);
+    std::vector<TPaletteEntry> entries;
+    for (int e = 0; e < 256; ++e)
+      entries.push_back({uint8_t(e), uint8_t(e * 3), uint8_t(e * 5), 0});
+    b.SetPalette(CreatePalette(entries));
+    for (int y = 0; y < kSide; ++y) {
+      uint8_t* row = b.ScanLine(y);
+      for (int x = 0; x < kSide; ++x) row[x] = uint8_t(x + y);
+    }
+    return owned;
+  }();
+  return image;
+}
+
+class TNoDialogs : public TFileDialogs {
+ public:
+  std::optional<std::string> Execute(const TDialogSpec&) override { return std::nullopt; }
+};
+class TSilentMessages : public TMessageBoxes {
+ public:
+  void ShowMessage(const std::string&) override {}
+};
+
+// A host with nothing to show and nothing to dispatch: the pass's own cost.
+class TBareHost : public TRecolourHost {
+ public:
+  int SourceColour() override { return 0; }
+  int TargetColour() override { return 4; }
+  bool DispatchDue() override { return false; }
+  void ProcessMessages() override {}
+  std::string StopCaption() override { return kStopPrompt; }
+  void SetStopCaption(const std::string&) override {}
+  void SetWaitPanelVisible(bool) override {}
+  void SetProgressLabelVisible(bool) override {}
+  void SetProgressText(const std::string&) override {}
+  void SetProgressMaximum(int32_t m) override { maximum_ = m; }
+  int32_t ProgressMaximum() override { return maximum_; }
+  void SetProgressPosition(int32_t p) override { position_ = p; }
+  int32_t ProgressPosition() override { return position_; }
+  void PassCompleted(const TBitmap& result) override { benchmark::DoNotOptimize(&result); }
+  void ShowMessage(const std::string&) override {}
+
+ private:
+  int32_t maximum_ = 0, position_ = 0;
+};
+
+void BM_PassAlone(benchmark::State& state) {
+  TBareHost host;
+  TPaletteTable table{};
+  TRecolourPass pass(host, table);
+  for (auto _ : state) pass.Run(Sample());
+}
+
+// A 24-bit image of the same size, every pixel a different colour from its neighbours: the
+// slow kind of pass, long enough to be stopped.
+const TBitmap& DirectSample() {
+  static const TBitmap& image = *[] {
+    auto* owned = new TBitmap;  // lives as long as the program
+    owned->SetPixelFormat(pf24bit);
+    owned->SetWidth(kSide);
+    owned->SetHeight(kSide);
+    for (int y = 0; y < kSide; ++y) {
+      uint8_t* row = owned->ScanLine(y);
+      for (int i = 0; i < 3 * kSide; ++i) row[i] = uint8_t(i * 13 + y);
+    }
+    return owned;
+  }();
+  return image;
+}
+
+struct TBenchWindow {
+  TNoDialogs dialogs;
+  TSilentMessages messages;
+  TQtEventDispatch events;
+  TfrmMain form{TPlatform{dialogs, messages, events}};
+  explicit TBenchWindow(const TBitmap& image = Sample()) {
+    form.imgBefore->Picture().Bitmap().Assign(&image);
+    form.cmbBefore->setCurrentIndex(0);
+    form.cmbAfter->setCurrentIndex(4);
+    form.show();
+  }
+};
+
+void BM_PassInWindow(benchmark::State& state) {
+  TBenchWindow window;
+  for (auto _ : state) window.form.btnChangeClick();
+}
+
+// From a click on the stop label, posted as a real mouse press 5 ms into a pass over the 24-bit
+// image, to the end of the pass; negative when the pass ended before the click.
+double StopAnswerMilliseconds() {
+  TBenchWindow window(DirectSample());
+  QElapsedTimer clock;
+  qint64 clickedAt = -1;
+  QTimer::singleShot(5, [&] {
+    clickedAt = clock.nsecsElapsed();
+    const QPointF at(2, 2);
+    QCoreApplication::postEvent(
+        window.form.lblStop, new QMouseEvent(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton,
+                                             Qt::LeftButton, Qt::NoModifier));
+  });
+  clock.start();
+  window.form.btnChangeClick();
+  if (clickedAt < 0) return -1;
+  return double(clock.nsecsElapsed() - clickedAt) / 1e6;
+}
+
+void BM_ShowZoomed(benchmark::State& state) {
+  TBenchWindow window;
+  for (auto _ : state) {
+    window.form.ShowZoomed(Sample(), 1);
+    window.form.imgAfter->Frame();
+  }
+}
+BENCHMARK(BM_ShowZoomed)->Unit(benchmark::kMillisecond);
+
+void BM_DirectPassAlone(benchmark::State& state) {
+  TBareHost host;
+  TPaletteTable table{};
+  TRecolourPass pass(host, table);
+  for (auto _ : state) pass.Run(DirectSample());
+}
+BENCHMARK(BM_DirectPassAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassInWindow)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double Time(const std::string& name) const {
+    auto it = times_.find(name);
+    return it == times_.end() ? 0 : it->second;
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double alone = reporter.Time("BM_PassAlone");
+  const double inWindow = reporter.Time("BM_PassInWindow");
+  if (alone > 0 && inWindow > 0)
+    std::printf("\npass in the window / pass alone, %d x %d 8-bit: %.2fx (goal: within 1.5x)\n",
+                kSide, kSide, inWindow / alone);
+  std::printf("stop click answered after %.1f ms (goal: within 50 ms)\n", StopAnswerMilliseconds());
+  benchmark::Shutdown();
+}
