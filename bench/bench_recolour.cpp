@@ -1,0 +1,140 @@
+// The recolouring pass on 2048 x 2048 sprite sheets beside a plain 256-entry table remap of the
+// same 8-bit pixels. The host asks for a real dispatch every 10 ms, as the window does.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "image/bitmap.h"
+#include "image/palette.h"
+#include "recolour/recolour_pass.h"
+
+namespace {
+
+using namespace tinct;
+
+constexpr int kSide = 2048;
+
+std::vector<TPaletteEntry> Palette() {
+  std::vector<TPaletteEntry> p(256);
+  for (int j = 0; j < 256; ++j) p[size_t(j)] = {uint8_t(j), uint8_t(j * 3), uint8_t(255 - j), 0};
+  return p;
+}
+
+// A sheet whose pixels run over every palette entry, a third of them in the source ramp.
+void MakeSheet(TBitmap& b, TPixelFormat format) {
+  const std::vector<TPaletteEntry> palette = Palette();
+  b.SetPixelFormat(format);
+  b.SetWidth(kSide);
+  b.SetHeight(kSide);
+  if (format == pf8bit) b.SetPalette(CreatePalette(palette));
+  for (int y = 0; y < kSide; ++y) {
+    uint8_t* row = b.ScanLine(y);
+    for (int x = 0; x < kSide; ++x) {
+      const int entry = (x + y) % 3 == 0 ? RampEntry(0, (x ^ y) % 13) : (x * 7 + y) & 0xFF;
+      if (format == pf8bit) {
+        row[x] = uint8_t(entry);
+      } else {
+        const TPaletteEntry& e = palette[size_t(entry)];
+        row[3 * x] = e.blue;
+        row[3 * x + 1] = e.green;
+        row[3 * x + 2] = e.red;
+      }
+    }
+  }
+}
+
+class BenchHost : public TRecolourHost {
+ public:
+  int SourceColour() override { return 0; }
+  int TargetColour() override { return 4; }
+  bool DispatchDue() override {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(10)) return false;
+    last_ = now;
+    return true;
+  }
+  void ProcessMessages() override {}
+  std::string StopCaption() override { return caption_; }
+  void SetStopCaption(const std::string& c) override { caption_ = c; }
+  void SetWaitPanelVisible(bool) override {}
+  void SetProgressLabelVisible(bool) override {}
+  void SetProgressText(const std::string&) override {}
+  void SetProgressMaximum(int32_t m) override { max_ = m; }
+  int32_t ProgressMaximum() override { return max_; }
+  void SetProgressPosition(int32_t p) override { pos_ = p; }
+  int32_t ProgressPosition() override { return pos_; }
+  void PassCompleted(const TBitmap& b) override { result.Assign(&b); }
+  void ShowMessage(const std::string&) override {}
+  TBitmap result;
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  std::string caption_;
+  int32_t max_ = 0, pos_ = 0;
+};
+
+void BM_Pass(benchmark::State& state, TPixelFormat format) {
+  TBitmap sheet;
+  MakeSheet(sheet, format);
+  BenchHost host;
+  TPaletteTable table{};
+  TRecolourPass pass(host, table);
+  for (auto _ : state) {
+    pass.Run(sheet);
+    benchmark::DoNotOptimize(host.result.Image().pixels.data());
+  }
+}
+
+// What the pass must come close to: one copy of the pixels and one table look-up per pixel.
+void BM_PlainRemap(benchmark::State& state) {
+  TBitmap sheet;
+  MakeSheet(sheet, pf8bit);
+  std::array<uint8_t, 256> map;
+  for (int i = 0; i < 256; ++i) map[size_t(i)] = uint8_t(255 - i);
+  const std::vector<uint8_t>& src = sheet.Image().pixels;
+  for (auto _ : state) {
+    std::vector<uint8_t> out(src);
+    for (uint8_t& v : out) v = map[v];
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+BENCHMARK_CAPTURE(BM_Pass, 8bit, pf8bit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRemap)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Pass, 24bit, pf24bit)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    auto plain = times_.find("BM_PlainRemap");
+    if (plain == times_.end() || plain->second <= 0) return;
+    std::printf("\nratio pass / plain 8-bit table remap\n");
+    for (auto [name, goal] : {std::pair{"BM_Pass/8bit", 2.0}, std::pair{"BM_Pass/24bit", 5.0}}) {
+      auto t = times_.find(name);
+      if (t == times_.end()) continue;
+      std::printf("  %-14s %6.2fx (goal: within %.0fx)\n", name, t->second / plain->second, goal);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+}
