@@ -63,8 +63,7 @@ Sample MakeSample(int colorType, bool adam7) {
     for (int y = g ? g[0] : 0; y < kSide; y += g ? g[1] : 1) {
       Bytes row;
       for (int x = g ? g[2] : 0; x < kSide; x += g ? g[3] : 1)
-        row.insert(row.end(), rows[y].begin() + x * channels,
-                   rows[y].begin() + (x + 1) * channels);
+        row.insert(row.end(), rows[y].begin() + x * channels, rows[y].begin() + (x + 1) * channels);
       if (above.empty()) above.assign(row.size(), 0);
       raw.push_back(uint8_t(filter));
       for (size_t i = 0; i < row.size(); ++i) {
@@ -110,8 +109,10 @@ const Sample& SampleFor(const std::string& name) {
   static std::map<std::string, Sample> samples;
   auto it = samples.find(name);
   if (it != samples.end()) return it->second;
-  const int type = name == "rgb" || name == "rgb_adam7" ? 2 : name == "rgba" ? 6
-                   : name == "grey" ? 0 : 3;
+  const int type = name == "rgb" || name == "rgb_adam7" ? 2
+                   : name == "rgba"                     ? 6
+                   : name == "grey"                     ? 0
+                                                        : 3;
   return samples[name] = MakeSample(type, name == "rgb_adam7");
 }
 

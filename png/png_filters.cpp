@@ -51,12 +51,18 @@ bool UnfilterFixed(int filter, uint8_t* row, const uint8_t* above, int length) {
 
 TUnfilterRow SelectUnfilter(int bpp) {
   switch (bpp) {
-    case 1: return &UnfilterFixed<1>;
-    case 2: return &UnfilterFixed<2>;
-    case 3: return &UnfilterFixed<3>;
-    case 4: return &UnfilterFixed<4>;
-    case 6: return &UnfilterFixed<6>;
-    default: return &UnfilterFixed<8>;
+    case 1:
+      return &UnfilterFixed<1>;
+    case 2:
+      return &UnfilterFixed<2>;
+    case 3:
+      return &UnfilterFixed<3>;
+    case 4:
+      return &UnfilterFixed<4>;
+    case 6:
+      return &UnfilterFixed<6>;
+    default:
+      return &UnfilterFixed<8>;
   }
 }
 
@@ -68,11 +74,20 @@ bool UnfilterPlain(int filter, uint8_t* row, const uint8_t* above, int length, i
     const int c = i >= bpp ? above[i - bpp] : 0;
     int predictor = 0;
     switch (filter) {
-      case 1: predictor = a; break;
-      case 2: predictor = b; break;
-      case 3: predictor = (a + b) / 2; break;
-      case 4: predictor = PaethPredictor(a, b, c); break;
-      default: break;
+      case 1:
+        predictor = a;
+        break;
+      case 2:
+        predictor = b;
+        break;
+      case 3:
+        predictor = (a + b) / 2;
+        break;
+      case 4:
+        predictor = PaethPredictor(a, b, c);
+        break;
+      default:
+        break;
     }
     row[i] = uint8_t(row[i] + predictor);
   }

@@ -9,10 +9,17 @@ int FillGreyRamp(uint8_t* buffer, int depth) {
   int step = 1;
   int count = 256;
   switch (depth) {
-    case 1: step = 255, count = 2; break;
-    case 2: step = 85, count = 4; break;
-    case 4: step = 17, count = 16; break;
-    default: break;
+    case 1:
+      step = 255, count = 2;
+      break;
+    case 2:
+      step = 85, count = 4;
+      break;
+    case 4:
+      step = 17, count = 16;
+      break;
+    default:
+      break;
   }
   for (int i = 0; i < count; ++i) {
     const uint8_t g = uint8_t(i * step);

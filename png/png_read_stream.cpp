@@ -62,20 +62,47 @@ void TOrbPNGReadStream::ReadChunks() {
     ChunkRemaining = int32_t(ReadLongBE());
     ChunkType = ReadLongBE();
     switch (ChunkType) {
-      case kIHDR: ReadHeader(); break;
-      case ChunkCode("PLTE"): ReadPalette(); break;
-      case kIDAT: ReadImageData(); break;
-      case ChunkCode("IEND"): MarkEnd(); break;
-      case ChunkCode("bKGD"): ReadBackground(); break;
-      case ChunkCode("cHRM"): ReadChromaticities(); break;
-      case ChunkCode("gAMA"): ReadGamma(); break;
-      case ChunkCode("gIFg"): ReadGifControl(); break;
-      case ChunkCode("pHYs"): ReadPhysicalSize(); break;
-      case ChunkCode("sBIT"): ReadSignificantBits(); break;
-      case ChunkCode("tEXt"): ReadText(); break;
-      case ChunkCode("tIME"): ReadTime(); break;
-      case ChunkCode("tRNS"): ReadTransparency(); break;
-      default: break;  // tpNG and unknown chunks, critical or not
+      case kIHDR:
+        ReadHeader();
+        break;
+      case ChunkCode("PLTE"):
+        ReadPalette();
+        break;
+      case kIDAT:
+        ReadImageData();
+        break;
+      case ChunkCode("IEND"):
+        MarkEnd();
+        break;
+      case ChunkCode("bKGD"):
+        ReadBackground();
+        break;
+      case ChunkCode("cHRM"):
+        ReadChromaticities();
+        break;
+      case ChunkCode("gAMA"):
+        ReadGamma();
+        break;
+      case ChunkCode("gIFg"):
+        ReadGifControl();
+        break;
+      case ChunkCode("pHYs"):
+        ReadPhysicalSize();
+        break;
+      case ChunkCode("sBIT"):
+        ReadSignificantBits();
+        break;
+      case ChunkCode("tEXt"):
+        ReadText();
+        break;
+      case ChunkCode("tIME"):
+        ReadTime();
+        break;
+      case ChunkCode("tRNS"):
+        ReadTransparency();
+        break;
+      default:
+        break;  // tpNG and unknown chunks, critical or not
     }
     if (ChunkRemaining > 0) Skip(ChunkRemaining);
     ReadLongBE();  // the CRC, never checked
@@ -160,7 +187,8 @@ void TOrbPNGReadStream::ReadBackground() {
       BackgroundColor = 0x01000000u + ReadByte();
       ChunkRemaining -= 1;
       break;
-    default: return;
+    default:
+      return;
   }
   StepProgress(0);
 }
@@ -265,7 +293,8 @@ void TOrbPNGReadStream::ReadTransparency() {
       ChunkRemaining -= n;
       break;
     }
-    default: return;
+    default:
+      return;
   }
   StepProgress(0);
 }

@@ -130,13 +130,19 @@ struct RowChoice {
 };
 
 RowChoice GreyChoice(int depth, bool alpha) {
-  if (alpha) return depth == 8 ? RowChoice{8, &ConvertGreyAlpha8} : RowChoice{8, &ConvertGreyAlpha16};
+  if (alpha)
+    return depth == 8 ? RowChoice{8, &ConvertGreyAlpha8} : RowChoice{8, &ConvertGreyAlpha16};
   switch (depth) {
-    case 1: return {1, &PassRowThrough};
-    case 2: return {4, &ConvertExpand2To4};
-    case 4: return {4, &PassRowThrough};
-    case 8: return {8, &PassRowThrough};
-    default: return {8, &ConvertGrey16};
+    case 1:
+      return {1, &PassRowThrough};
+    case 2:
+      return {4, &ConvertExpand2To4};
+    case 4:
+      return {4, &PassRowThrough};
+    case 8:
+      return {8, &PassRowThrough};
+    default:
+      return {8, &ConvertGrey16};
   }
 }
 
@@ -147,10 +153,14 @@ RowChoice RgbChoice(int depth, bool alpha) {
 
 RowChoice PaletteChoice(int depth) {
   switch (depth) {
-    case 1: return {1, &PassRowThrough};
-    case 2: return {4, &ConvertExpand2To4};
-    case 4: return {4, &PassRowThrough};
-    default: return {8, &PassRowThrough};
+    case 1:
+      return {1, &PassRowThrough};
+    case 2:
+      return {4, &ConvertExpand2To4};
+    case 4:
+      return {4, &PassRowThrough};
+    default:
+      return {8, &PassRowThrough};
   }
 }
 
@@ -206,10 +216,18 @@ void TOrbPNGReadStream::SelectRowConverter() {
     LastPass = 6;
     AlphaPlacer = &PlaceAlphaPixels;
     switch (DestBitCount) {
-      case 1: PixelPlacer = &PlacePixels1; break;
-      case 4: PixelPlacer = &PlacePixels4; break;
-      case 8: PixelPlacer = &PlacePixels8; break;
-      default: PixelPlacer = &PlacePixels24; break;
+      case 1:
+        PixelPlacer = &PlacePixels1;
+        break;
+      case 4:
+        PixelPlacer = &PlacePixels4;
+        break;
+      case 8:
+        PixelPlacer = &PlacePixels8;
+        break;
+      default:
+        PixelPlacer = &PlacePixels24;
+        break;
     }
   }
 }
@@ -262,9 +280,15 @@ void TOrbPNGReadStream::FinishTransparency() {
 
 void TOrbPNGReadStream::FillAlphaFromPalette() {
   switch (DestBitCount) {
-    case 1: FillAlphaRows<1>(*DestBitmap, *AlphaTarget, PaletteAlpha); break;
-    case 4: FillAlphaRows<4>(*DestBitmap, *AlphaTarget, PaletteAlpha); break;
-    default: FillAlphaRows<8>(*DestBitmap, *AlphaTarget, PaletteAlpha); break;
+    case 1:
+      FillAlphaRows<1>(*DestBitmap, *AlphaTarget, PaletteAlpha);
+      break;
+    case 4:
+      FillAlphaRows<4>(*DestBitmap, *AlphaTarget, PaletteAlpha);
+      break;
+    default:
+      FillAlphaRows<8>(*DestBitmap, *AlphaTarget, PaletteAlpha);
+      break;
   }
   HasAlpha = true;
 }

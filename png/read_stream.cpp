@@ -257,13 +257,20 @@ bool TOrbCustomGraphicReadStream::Progress(int percent) {
 
 static TPixelFormat FormatForBitCount(int bits) {
   switch (bits) {
-    case 1: return pf1bit;
-    case 4: return pf4bit;
-    case 8: return pf8bit;
-    case 15: return pf15bit;
-    case 16: return pf16bit;
-    case 32: return pf32bit;
-    default: return pf24bit;
+    case 1:
+      return pf1bit;
+    case 4:
+      return pf4bit;
+    case 8:
+      return pf8bit;
+    case 15:
+      return pf15bit;
+    case 16:
+      return pf16bit;
+    case 32:
+      return pf32bit;
+    default:
+      return pf24bit;
   }
 }
 
@@ -278,7 +285,8 @@ void TOrbCustomGraphicReadStream::PrepareBitmap() {
 }
 
 uint8_t* TOrbCustomGraphicReadStream::GetPaletteBuffer() {
-  if (!PaletteBuffer) PaletteBuffer = std::make_unique_for_overwrite<uint8_t[]>(4 * kPaletteEntries);
+  if (!PaletteBuffer)
+    PaletteBuffer = std::make_unique_for_overwrite<uint8_t[]>(4 * kPaletteEntries);
   return PaletteBuffer.get();
 }
 

@@ -50,8 +50,8 @@ TEST(OrbPNG, LoadCopiesWhatTheReaderLearnt) {
   EXPECT_EQ(loaded->ModificationTime, TPNGTime{});
   EXPECT_EQ(loaded->ImageBitmap->PixelFormat(), pf8bit);
   // RGB depths are widened to bits per pixel.
-  auto rgb = testing::LoadPng(PngBuilder().Header(1, 1, 16, 2)
-                                  .ImageData(testing::Deflate(Bytes(7, 0))).End().bytes());
+  auto rgb = testing::LoadPng(
+      PngBuilder().Header(1, 1, 16, 2).ImageData(testing::Deflate(Bytes(7, 0))).End().bytes());
   EXPECT_EQ(rgb->BitDepth, 48);
 }
 
@@ -93,9 +93,11 @@ TEST(OrbPNG, ProgressRunsFromStartToEnd) {
     stages.push_back(stage);
   };
   const RawImage image = RawImage::Random(30, 40, 24, 2);
-  TMemoryStream in(PngBuilder().Header(30, 40, 8, 2)
+  TMemoryStream in(PngBuilder()
+                       .Header(30, 40, 8, 2)
                        .ImageData(testing::Deflate(testing::FilteredData(image, false)))
-                       .End().bytes());
+                       .End()
+                       .bytes());
   png.LoadFromStream(in);
   ASSERT_GE(percents.size(), 3u);
   EXPECT_EQ(percents.front(), 0);

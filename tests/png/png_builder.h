@@ -72,11 +72,20 @@ inline Bytes FilterRow(int type, const Bytes& row, const Bytes& above, int bpp) 
     const int c = i >= size_t(bpp) && !above.empty() ? above[i - bpp] : 0;
     int p = 0;
     switch (type) {
-      case 1: p = a; break;
-      case 2: p = b; break;
-      case 3: p = (a + b) / 2; break;
-      case 4: p = PaethPredictor(a, b, c); break;
-      default: break;
+      case 1:
+        p = a;
+        break;
+      case 2:
+        p = b;
+        break;
+      case 3:
+        p = (a + b) / 2;
+        break;
+      case 4:
+        p = PaethPredictor(a, b, c);
+        break;
+      default:
+        break;
     }
     out[i] = uint8_t(row[i] - p);
   }
@@ -153,10 +162,14 @@ class PngBuilder {
 // Samples per pixel of a PNG colour type (alpha included).
 inline int SamplesOf(int colorType) {
   switch (colorType & 7) {
-    case 2: return 3;
-    case 4: return 2;
-    case 6: return 4;
-    default: return 1;
+    case 2:
+      return 3;
+    case 4:
+      return 2;
+    case 6:
+      return 4;
+    default:
+      return 1;
   }
 }
 

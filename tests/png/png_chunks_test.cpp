@@ -63,22 +63,21 @@ TEST_P(Header, IsCheckedInOrderWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Header,
-    ::testing::Values(
-        HeaderCase{8, 8, 0, 0, 0, ""}, HeaderCase{8, 10, 0, 0, 0, ""},
-        HeaderCase{8, 11, 0, 0, 0, ""}, HeaderCase{8, 12, 0, 0, 0, ""},
-        HeaderCase{8, 14, 0, 0, 0, ""}, HeaderCase{8, 0, 1, 1, 0, ""},
-        HeaderCase{8, 9, 0, 0, 0, "Read Header(PNG): Error ColorType"},
-        HeaderCase{8, 13, 0, 0, 0, "Read Header(PNG): Error ColorType"},
-        HeaderCase{8, 15, 2, 0, 0, "Read Header(PNG): Error ColorType"},
-        HeaderCase{8, 0, 2, 2, 2, "Read Header(PNG): not support Compression"},
-        HeaderCase{8, 0, 0, 2, 2, "Read Header(PNG): not supprt Filter"},
-        HeaderCase{8, 0, 0, 0, 2, "Read Header(PNG): not interlace type"},
-        HeaderCase{2, 4, 0, 0, 0, "Read Header(PNG): not Use AlphaChannel"},
-        HeaderCase{3, 4, 0, 0, 0, "Read Header(PNG): Error Bitdepth"},
-        HeaderCase{3, 0, 0, 0, 0, "Read Header(PNG): Error Bitdepth"},
-        HeaderCase{4, 2, 0, 0, 0, "Read Header(PNG): Error BitDepth"},
-        HeaderCase{4, 6, 0, 0, 0, "Read Header(PNG): Error BitDepth"},
-        HeaderCase{16, 3, 0, 0, 0, "Read Header(PNG): Error BitDepth"}));
+    ::testing::Values(HeaderCase{8, 8, 0, 0, 0, ""}, HeaderCase{8, 10, 0, 0, 0, ""},
+                      HeaderCase{8, 11, 0, 0, 0, ""}, HeaderCase{8, 12, 0, 0, 0, ""},
+                      HeaderCase{8, 14, 0, 0, 0, ""}, HeaderCase{8, 0, 1, 1, 0, ""},
+                      HeaderCase{8, 9, 0, 0, 0, "Read Header(PNG): Error ColorType"},
+                      HeaderCase{8, 13, 0, 0, 0, "Read Header(PNG): Error ColorType"},
+                      HeaderCase{8, 15, 2, 0, 0, "Read Header(PNG): Error ColorType"},
+                      HeaderCase{8, 0, 2, 2, 2, "Read Header(PNG): not support Compression"},
+                      HeaderCase{8, 0, 0, 2, 2, "Read Header(PNG): not supprt Filter"},
+                      HeaderCase{8, 0, 0, 0, 2, "Read Header(PNG): not interlace type"},
+                      HeaderCase{2, 4, 0, 0, 0, "Read Header(PNG): not Use AlphaChannel"},
+                      HeaderCase{3, 4, 0, 0, 0, "Read Header(PNG): Error Bitdepth"},
+                      HeaderCase{3, 0, 0, 0, 0, "Read Header(PNG): Error Bitdepth"},
+                      HeaderCase{4, 2, 0, 0, 0, "Read Header(PNG): Error BitDepth"},
+                      HeaderCase{4, 6, 0, 0, 0, "Read Header(PNG): Error BitDepth"},
+                      HeaderCase{16, 3, 0, 0, 0, "Read Header(PNG): Error BitDepth"}));
 
 TEST(HeaderChunk, SecondIhdrIsRefused) {
   const Bytes file = PngBuilder().Header(1, 1, 8, 0).Header(1, 1, 8, 0).End().bytes();
@@ -92,7 +91,7 @@ TEST(HeaderChunk, ImpossibleSizesAreRefusedBeforeAnyBuffer) {
     uint32_t w, h;
     int depth, colorType;
   };
-  const Case cases[] = {{0, 1, 8, 0},          {1, 0, 8, 0},       {0x80000000u, 1, 8, 0},
+  const Case cases[] = {{0, 1, 8, 0},           {1, 0, 8, 0},         {0x80000000u, 1, 8, 0},
                         {1, 0x80000000u, 8, 0}, {70000, 70000, 8, 0}, {0x7FFFFFFFu, 1, 16, 6},
                         {0x10000000u, 1, 8, 2}, {20000, 20000, 8, 4}};
   for (const Case& c : cases) {
@@ -112,15 +111,35 @@ TEST(Chunks, PaletteEntriesAndOrder) {
     return GetPaletteEntryCount(LoadPng(file)->ImageBitmap->Palette());
   };
   auto palette = [](int bytes) { return Bytes(size_t(bytes), 0x40); };
-  EXPECT_EQ(entries(PngBuilder().Header(1, 1, 8, 3).Chunk("PLTE", palette(800))
-                        .ImageData(Rows(1, 1, 8)).End().bytes()), 256u);
-  EXPECT_EQ(entries(PngBuilder().Header(1, 1, 8, 3).Chunk("PLTE", palette(7))
-                        .ImageData(Rows(1, 1, 8)).End().bytes()), 2u);
-  EXPECT_EQ(entries(PngBuilder().Header(1, 1, 8, 3).Chunk("PLTE", palette(9))
-                        .Chunk("PLTE", palette(30)).ImageData(Rows(1, 1, 8)).End().bytes()), 3u);
+  EXPECT_EQ(entries(PngBuilder()
+                        .Header(1, 1, 8, 3)
+                        .Chunk("PLTE", palette(800))
+                        .ImageData(Rows(1, 1, 8))
+                        .End()
+                        .bytes()),
+            256u);
+  EXPECT_EQ(entries(PngBuilder()
+                        .Header(1, 1, 8, 3)
+                        .Chunk("PLTE", palette(7))
+                        .ImageData(Rows(1, 1, 8))
+                        .End()
+                        .bytes()),
+            2u);
+  EXPECT_EQ(entries(PngBuilder()
+                        .Header(1, 1, 8, 3)
+                        .Chunk("PLTE", palette(9))
+                        .Chunk("PLTE", palette(30))
+                        .ImageData(Rows(1, 1, 8))
+                        .End()
+                        .bytes()),
+            3u);
   // An RGB image carries its PLTE; the pixels do not use it.
-  auto rgb = LoadPng(PngBuilder().Header(1, 1, 8, 2).Chunk("PLTE", palette(12))
-                         .ImageData(Rows(1, 1, 24, 0x10)).End().bytes());
+  auto rgb = LoadPng(PngBuilder()
+                         .Header(1, 1, 8, 2)
+                         .Chunk("PLTE", palette(12))
+                         .ImageData(Rows(1, 1, 24, 0x10))
+                         .End()
+                         .bytes());
   EXPECT_EQ(GetPaletteEntryCount(rgb->ImageBitmap->Palette()), 4u);
   EXPECT_EQ(rgb->ImageBitmap->Canvas().Pixels(0, 0), 0x101010u);
   // A palette image without PLTE keeps its indices and gets no palette.
@@ -132,11 +151,16 @@ TEST(Chunks, PaletteEntriesAndOrder) {
 TEST(Chunks, GammaOnlyBeforePalette) {
   Bytes gamma;
   testing::PutLong(gamma, 100000);
-  auto png = LoadPng(PngBuilder().Header(1, 1, 8, 0).Chunk("gAMA", gamma)
-                         .ImageData(Rows(1, 1, 8)).End().bytes());
+  auto png = LoadPng(
+      PngBuilder().Header(1, 1, 8, 0).Chunk("gAMA", gamma).ImageData(Rows(1, 1, 8)).End().bytes());
   EXPECT_DOUBLE_EQ(png->Gamma, 1.0);
-  auto late = LoadPng(PngBuilder().Header(1, 1, 8, 3).Chunk("PLTE", {1, 2, 3}).Chunk("gAMA", gamma)
-                          .ImageData(Rows(1, 1, 8)).End().bytes());
+  auto late = LoadPng(PngBuilder()
+                          .Header(1, 1, 8, 3)
+                          .Chunk("PLTE", {1, 2, 3})
+                          .Chunk("gAMA", gamma)
+                          .ImageData(Rows(1, 1, 8))
+                          .End()
+                          .bytes());
   EXPECT_DOUBLE_EQ(late->Gamma, 0.0);
 }
 
@@ -167,8 +191,12 @@ TEST(Chunks, TransparencyKeys) {
     EXPECT_FALSE(cut->ImageBitmap->Transparent());
   }
   // An alpha channel ignores tRNS.
-  auto rgba = LoadPng(PngBuilder().Header(1, 1, 8, 6).Chunk("tRNS", {0, 1, 0, 2, 0, 3})
-                          .ImageData(Rows(1, 1, 32)).End().bytes());
+  auto rgba = LoadPng(PngBuilder()
+                          .Header(1, 1, 8, 6)
+                          .Chunk("tRNS", {0, 1, 0, 2, 0, 3})
+                          .ImageData(Rows(1, 1, 32))
+                          .End()
+                          .bytes());
   EXPECT_EQ(rgba->TransparentKey, 0xFFFFFFFFu);
   EXPECT_FALSE(rgba->ImageBitmap->Transparent());
 }
@@ -178,8 +206,13 @@ TEST(Chunks, PaletteAlphas) {
   // Pixels 0, 1, 2, 3 in one 2-bit row.
   const Bytes row = testing::Deflate({0, 0x1B});
   auto load = [&](const Bytes& trns) {
-    return LoadPng(PngBuilder().Header(4, 1, 2, 3).Chunk("PLTE", plte).Chunk("tRNS", trns)
-                       .ImageData(row).End().bytes());
+    return LoadPng(PngBuilder()
+                       .Header(4, 1, 2, 3)
+                       .Chunk("PLTE", plte)
+                       .Chunk("tRNS", trns)
+                       .ImageData(row)
+                       .End()
+                       .bytes());
   };
   auto single = load({255, 0, 255});
   EXPECT_TRUE(single->ImageBitmap->Transparent());
@@ -197,15 +230,24 @@ TEST(Chunks, PaletteAlphas) {
   // More alphas than entries: the rest is skipped. Read without image data to see the marker.
   TBitmap bitmap;
   TOrbPNGReadStream reader;
-  TMemoryStream in(PngBuilder().Header(4, 1, 8, 3).Chunk("PLTE", plte)
-                       .Chunk("tRNS", {1, 2, 3, 4, 5, 6}).End().bytes());
+  TMemoryStream in(PngBuilder()
+                       .Header(4, 1, 8, 3)
+                       .Chunk("PLTE", plte)
+                       .Chunk("tRNS", {1, 2, 3, 4, 5, 6})
+                       .End()
+                       .bytes());
   reader.LoadBitmap(&bitmap, in, 0);
   EXPECT_EQ(reader.TransparentKey, 0x01FFFFFFu);
   EXPECT_EQ(reader.PaletteAlpha[3], 4);
   EXPECT_EQ(reader.PaletteAlpha[4], 255);
   // tRNS before PLTE ends the walk there without a message.
-  auto early = LoadPng(PngBuilder().Header(4, 1, 2, 3).Chunk("tRNS", {0}).Chunk("PLTE", plte)
-                           .ImageData(row).End().bytes());
+  auto early = LoadPng(PngBuilder()
+                           .Header(4, 1, 2, 3)
+                           .Chunk("tRNS", {0})
+                           .Chunk("PLTE", plte)
+                           .ImageData(row)
+                           .End()
+                           .bytes());
   EXPECT_TRUE(early->Empty());
   EXPECT_FALSE(early->ImageBitmap->Transparent());
 }
@@ -221,23 +263,38 @@ TEST(Chunks, Comments) {
   EXPECT_EQ(comment({Text("comment", "A"), Text("Title", "B"), Text("Comment", "")}), "");
   EXPECT_EQ(comment({Bytes{'C', 'o', 'm', 'm', 'e', 'n', 't'}}), "");
   // Before the header and after the image data too.
-  auto png = LoadPng(PngBuilder().Chunk("tEXt", Text("Comment", "x")).Header(1, 1, 8, 0)
-                         .ImageData(Rows(1, 1, 8)).Chunk("tEXt", Text("Comment", "y"))
-                         .End().bytes());
+  auto png = LoadPng(PngBuilder()
+                         .Chunk("tEXt", Text("Comment", "x"))
+                         .Header(1, 1, 8, 0)
+                         .ImageData(Rows(1, 1, 8))
+                         .Chunk("tEXt", Text("Comment", "y"))
+                         .End()
+                         .bytes());
   EXPECT_EQ(png->Comment, "x\r\n\r\ny\r\n");
 }
 
 TEST(Chunks, TimeBackgroundAndUnknownChunks) {
   const Bytes time{0x07, 0xE6, 12, 31, 23, 59, 58};
-  auto png = LoadPng(PngBuilder().Chunk("tIME", time).Header(1, 1, 1, 0).Chunk("abCd", {1, 2})
-                         .Chunk("ABCD", {3}).ImageData(Rows(1, 1, 1)).Chunk("bKGD", {0, 1})
-                         .End().bytes());
+  auto png = LoadPng(PngBuilder()
+                         .Chunk("tIME", time)
+                         .Header(1, 1, 1, 0)
+                         .Chunk("abCd", {1, 2})
+                         .Chunk("ABCD", {3})
+                         .ImageData(Rows(1, 1, 1))
+                         .Chunk("bKGD", {0, 1})
+                         .End()
+                         .bytes());
   EXPECT_EQ(png->ModificationTime, (TPNGTime{2022, 12, 31, 23, 59, 58}));
   EXPECT_EQ(png->BackgroundColor, 0x010101u);  // 1-bit samples are not scaled
   Bytes eight = time;
   eight.push_back(0);
-  auto ignored = LoadPng(PngBuilder().Header(1, 1, 8, 3).Chunk("tIME", eight)
-                             .ImageData(Rows(1, 1, 8)).Chunk("bKGD", {5}).End().bytes());
+  auto ignored = LoadPng(PngBuilder()
+                             .Header(1, 1, 8, 3)
+                             .Chunk("tIME", eight)
+                             .ImageData(Rows(1, 1, 8))
+                             .Chunk("bKGD", {5})
+                             .End()
+                             .bytes());
   EXPECT_EQ(ignored->ModificationTime, TPNGTime{});
   EXPECT_EQ(ignored->BackgroundColor, 0x01000005u);
 }
@@ -245,10 +302,17 @@ TEST(Chunks, TimeBackgroundAndUnknownChunks) {
 // A fixed-size chunk that is too short is passed over by its declared length, so the chunks
 // after it are read from their own start.
 TEST(Chunks, ShortFixedChunksKeepTheWalkAligned) {
-  auto png = LoadPng(PngBuilder().Header(1, 1, 8, 2).Chunk("gAMA", {1, 2}).Chunk("pHYs", {1})
-                         .Chunk("sBIT", {8}).Chunk("bKGD", {0}).Chunk("tRNS", {1, 2})
-                         .Chunk("tEXt", Text("Comment", "ok")).ImageData(Rows(1, 1, 24))
-                         .End().bytes());
+  auto png = LoadPng(PngBuilder()
+                         .Header(1, 1, 8, 2)
+                         .Chunk("gAMA", {1, 2})
+                         .Chunk("pHYs", {1})
+                         .Chunk("sBIT", {8})
+                         .Chunk("bKGD", {0})
+                         .Chunk("tRNS", {1, 2})
+                         .Chunk("tEXt", Text("Comment", "ok"))
+                         .ImageData(Rows(1, 1, 24))
+                         .End()
+                         .bytes());
   EXPECT_EQ(png->Comment, "ok\r\n");
   EXPECT_EQ(png->Gamma, 0.0);
   EXPECT_EQ(png->ResolutionX, 0);
@@ -271,8 +335,7 @@ TEST(Chunks, HostileLengthsEndQuietly) {
 
 TEST(Chunks, ImageDataBeforeTheHeaderGivesAnEmptyImage) {
   TOrbPNG png;
-  EXPECT_EQ(LoadError(PngBuilder().ImageData(Rows(1, 1, 8)).Header(1, 1, 8, 0).End().bytes(),
-                      &png),
+  EXPECT_EQ(LoadError(PngBuilder().ImageData(Rows(1, 1, 8)).Header(1, 1, 8, 0).End().bytes(), &png),
             "");
   EXPECT_EQ(png.Width(), 0);
   EXPECT_EQ(png.Height(), 0);

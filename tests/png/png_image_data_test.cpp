@@ -29,8 +29,8 @@ class Adam7Twins : public ::testing::TestWithParam<std::tuple<Format, std::pair<
 
 TEST_P(Adam7Twins, EndAsTheirPlainTwin) {
   const auto [f, size] = GetParam();
-  const RawImage image = RawImage::Random(size.first, size.second,
-                                          f.depth * testing::SamplesOf(f.colorType), 7);
+  const RawImage image =
+      RawImage::Random(size.first, size.second, f.depth * testing::SamplesOf(f.colorType), 7);
   auto plain = testing::LoadPng(MakeFile(image, f, false));
   auto laced = testing::LoadPng(MakeFile(image, f, true));
   EXPECT_EQ(laced->Interlace, 1);
@@ -49,10 +49,9 @@ TEST_P(Adam7Twins, EndAsTheirPlainTwin) {
 INSTANTIATE_TEST_SUITE_P(
     EveryFormat, Adam7Twins,
     ::testing::Combine(::testing::Values(Format{0, 1}, Format{0, 2}, Format{0, 4}, Format{0, 8},
-                                         Format{0, 16}, Format{2, 8}, Format{2, 16},
-                                         Format{3, 1}, Format{3, 2}, Format{3, 4}, Format{3, 8},
-                                         Format{4, 8}, Format{4, 16}, Format{6, 8},
-                                         Format{6, 16}),
+                                         Format{0, 16}, Format{2, 8}, Format{2, 16}, Format{3, 1},
+                                         Format{3, 2}, Format{3, 4}, Format{3, 8}, Format{4, 8},
+                                         Format{4, 16}, Format{6, 8}, Format{6, 16}),
                        ::testing::Values(std::pair{1, 1}, std::pair{5, 1}, std::pair{4, 4},
                                          std::pair{13, 11}, std::pair{33, 9})));
 
@@ -110,10 +109,20 @@ TEST(ImageData, DataThatStopsBeforeTheLastRowIsAReadError) {
   damaged[compressed.size() / 2 + 1] ^= 0x55;
   const Bytes cases[] = {
       PngBuilder().Header(40, 30, 8, 2).ImageData(half).End().bytes(),
-      PngBuilder().Header(40, 30, 8, 2).ImageData(half).Chunk("tEXt", {'a', 0}).ImageData(rest)
-          .End().bytes(),
-      PngBuilder().Header(40, 30, 8, 2).ImageData(half).Chunk("IDAT", {}).ImageData(rest)
-          .End().bytes(),
+      PngBuilder()
+          .Header(40, 30, 8, 2)
+          .ImageData(half)
+          .Chunk("tEXt", {'a', 0})
+          .ImageData(rest)
+          .End()
+          .bytes(),
+      PngBuilder()
+          .Header(40, 30, 8, 2)
+          .ImageData(half)
+          .Chunk("IDAT", {})
+          .ImageData(rest)
+          .End()
+          .bytes(),
       // The file ends inside the IDAT chunk.
       [&] {
         Bytes b = PngBuilder().Header(40, 30, 8, 2).ImageData(compressed).bytes();

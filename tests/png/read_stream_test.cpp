@@ -163,7 +163,7 @@ TEST(ReadStream, ProgressStagesShareWhatIsLeft) {
   r.StepProgress(0);  // not above the last: nothing
   r.BeginStage(1, 10, 98);
   EXPECT_EQ(r.StageShare, 68);
-  r.StepProgress(5);  // 29 + 5 * 68 / 10 = 63
+  r.StepProgress(5);   // 29 + 5 * 68 / 10 = 63
   r.StepProgress(12);  // past the total: the whole share
   r.BeginStage(0, 0, 0);
   EXPECT_EQ(r.StageShare, 2);
