@@ -123,9 +123,9 @@ void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
   for (const TRampColour& c : kRampColours) keys += (keys.empty() ? "" : ", ") + std::string(c.key);
   auto* cmd = app.add_subcommand(
       "recolour", "Swap colour ramps as the window's convert and copy-back do, save as BMP");
-  cmd->add_option("--swap", options.swaps,
-                  "FROM:TO, each an index 0-12, a caption or one of: " + keys +
-                      "; repeat to chain swaps")
+  cmd->add_option(
+         "--swap", options.swaps,
+         "FROM:TO, each an index 0-12, a caption or one of: " + keys + "; repeat to chain swaps")
       ->required()
       ->expected(1)
       ->allow_extra_args(false)

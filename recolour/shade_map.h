@@ -45,8 +45,8 @@ class TShadeMap {
   int source_;
   int target_;
   PixelLayout layout_;
-  std::array<uint8_t, 256> next_{};     // indexed: the value a pixel value ends with
-  std::array<bool, 256> writes_{};      // indexed: whether that value is written at all
+  std::array<uint8_t, 256> next_{};  // indexed: the value a pixel value ends with
+  std::array<bool, 256> writes_{};   // indexed: whether that value is written at all
   std::array<Slot, (1u << kSlotBits)> slots_{};
   bool anyMatch_ = false;
 };

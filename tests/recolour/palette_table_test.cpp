@@ -24,12 +24,9 @@ TEST(SnapshotPalette, CopiesTheEntriesThePaletteHoldsAndKeepsTheRest) {
     size_t copied;
   };
   const Case cases[] = {
-      {"8-bit, full palette", pf8bit, 256, 256},
-      {"8-bit, short palette", pf8bit, 40, 40},
-      {"4-bit, its own sixteen", pf4bit, 0, 16},
-      {"1-bit, black and white", pf1bit, 0, 2},
-      {"24-bit without palette", pf24bit, 0, 0},
-      {"24-bit carrying a palette", pf24bit, 100, 100},
+      {"8-bit, full palette", pf8bit, 256, 256}, {"8-bit, short palette", pf8bit, 40, 40},
+      {"4-bit, its own sixteen", pf4bit, 0, 16}, {"1-bit, black and white", pf1bit, 0, 2},
+      {"24-bit without palette", pf24bit, 0, 0}, {"24-bit carrying a palette", pf24bit, 100, 100},
       {"nothing opened", pfDevice, 0, 0},
   };
   for (const Case& c : cases) {
@@ -40,8 +37,7 @@ TEST(SnapshotPalette, CopiesTheEntriesThePaletteHoldsAndKeepsTheRest) {
       b.SetWidth(2);
       b.SetHeight(2);
     }
-    if (c.paletteEntries)
-      b.SetPalette(CreatePalette(std::span(palette.data(), c.paletteEntries)));
+    if (c.paletteEntries) b.SetPalette(CreatePalette(std::span(palette.data(), c.paletteEntries)));
     TPaletteTable table = Filled(0xAB);
     SnapshotPalette(b, table);
     const TPalette* p = b.GetPalette();

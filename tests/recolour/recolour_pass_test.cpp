@@ -164,8 +164,7 @@ TEST(RecolourPass, SelectionsAreReadAfreshAfterEveryDispatch) {
       {5, false, RampEntry(2, 5)},  // target changed before shade 5 is compared
       {6, false, RampEntry(1, 5)},  // after: the pixel already took the old target
       {5, true, RampEntry(0, 5)},   // source changed before: shade 5 of ramp 3 does not match
-      {6, true, RampEntry(1, 5)},
-      {1, true, RampEntry(0, 5)},
+      {6, true, RampEntry(1, 5)},  {1, true, RampEntry(0, 5)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.at << (c.changeSource ? " source" : " target"));
@@ -244,11 +243,11 @@ class MatchingRules : public ::testing::TestWithParam<DispatchMode> {
 
 TEST_P(MatchingRules, PixelsMatchByColourAndEndWithTheLastShadeTheyMatched) {
   std::vector<TPaletteEntry> palette = DistinctPalette();
-  palette[3] = palette[size_t(RampEntry(0, 2))];              // off-ramp twin of source shade 2
+  palette[3] = palette[size_t(RampEntry(0, 2))];  // off-ramp twin of source shade 2
   palette[size_t(RampEntry(1, 2))] = palette[size_t(RampEntry(0, 7))];  // target 2 = source 7
   const int width = 6;
-  const std::vector<int> indices = {RampEntry(0, 0), 3, RampEntry(0, 2), RampEntry(0, 7), 250,
-                                    RampEntry(1, 0)};
+  const std::vector<int> indices = {RampEntry(0, 0), 3,   RampEntry(0, 2),
+                                    RampEntry(0, 7), 250, RampEntry(1, 0)};
   TBitmap before;
   MakeIndexed8(before, width, 1, palette, indices);
   Convert(before, 0, 1);

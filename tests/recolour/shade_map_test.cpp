@@ -98,14 +98,15 @@ TEST_P(ShadeMapAgrees, WithComparingEveryShadeThroughTheCanvas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, ShadeMapAgrees,
-    ::testing::Values(Layout{"1bit", pf1bit, 1}, Layout{"2bit", pf4bit, 2},
-                      Layout{"4bit", pf4bit, 4}, Layout{"8bit", pf8bit, 8},
-                      Layout{"15bit", pf15bit, 16}, Layout{"16bit", pf16bit, 16},
-                      Layout{"24bit", pf24bit, 24}, Layout{"32bit", pf32bit, 32},
-                      Layout{"masked32", pf32bit, 30}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, ShadeMapAgrees,
+                         ::testing::Values(Layout{"1bit", pf1bit, 1}, Layout{"2bit", pf4bit, 2},
+                                           Layout{"4bit", pf4bit, 4}, Layout{"8bit", pf8bit, 8},
+                                           Layout{"15bit", pf15bit, 16},
+                                           Layout{"16bit", pf16bit, 16},
+                                           Layout{"24bit", pf24bit, 24},
+                                           Layout{"32bit", pf32bit, 32},
+                                           Layout{"masked32", pf32bit, 30}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tinct

@@ -1,0 +1,145 @@
+// tinct-cli recolour as a user runs it, and its colour names.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/recolour_command.h"
+#include "fixtures.h"
+#include "image/canvas.h"
+#include "recolour/recolour_pass.h"
+#include "scripted_host.h"
+
+namespace tinct {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DistinctPalette;
+using testing::EntryColour;
+using testing::MakeIndexed8;
+using testing::PixelColour;
+using testing::ScriptedHost;
+
+TEST(ParseRampColour, TakesIndexCaptionOrKey) {
+  const std::pair<const char*, std::optional<int>> cases[] = {{"0", 0},
+                                                              {"12", 12},
+                                                              {"13", std::nullopt},
+                                                              {"-1", std::nullopt},
+                                                              {"空色", 0},
+                                                              {"金髪", 12},
+                                                              {"白黒", 10},
+                                                              {"sky-blue", 0},
+                                                              {"grey", 10},
+                                                              {"blonde-hair", 12},
+                                                              {"Red", std::nullopt},
+                                                              {"", std::nullopt},
+                                                              {"1x", std::nullopt}};
+  for (const auto& [name, expected] : cases) EXPECT_EQ(ParseRampColour(name), expected) << name;
+}
+
+class RecolourCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tinct-recolour-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  int Run(const std::string& args) {
+    const std::string cmd =
+        std::string(TINCT_CLI) + " recolour " + args + " >" + Path("out") + " 2>" + Path("err");
+    const int raw = std::system(cmd.c_str());
+    std::ifstream in(Path("err"));
+    std::stringstream s;
+    s << in.rdbuf();
+    err_ = s.str();
+    return WEXITSTATUS(raw);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+  std::string err_;
+};
+
+// Ramp 0 and 4 share colours at different shades, so the order of the two swaps matters.
+void SaveSheet(const std::string& path, std::vector<TPaletteEntry>& palette) {
+  palette = DistinctPalette();
+  palette[size_t(RampEntry(4, 2))] = palette[size_t(RampEntry(1, 6))];
+  std::vector<int> indices;
+  for (int i = 0; i < 48; ++i) indices.push_back(i % 3 ? RampEntry(i % 2 ? 0 : 1, i % 13) : i);
+  TBitmap b;
+  MakeIndexed8(b, 8, 6, palette, indices);
+  b.SaveToFile(path);
+}
+
+TEST_F(RecolourCli, ChainedSwapsGiveWhatConvertCopyBackConvertGives) {
+  std::vector<TPaletteEntry> palette;
+  SaveSheet(Path("sheet.bmp"), palette);
+  ASSERT_EQ(Run("--swap sky-blue:赤 --swap 1:red " + Path("sheet.bmp") + " -o " + Path("o.bmp")), 0)
+      << err_;
+  EXPECT_EQ(err_, "");  // no progress line when stderr is no terminal
+
+  // The window: convert, copy back, convert with the second pair.
+  TBitmap before;
+  before.LoadFromFile(Path("sheet.bmp"));
+  ScriptedHost host;
+  TPaletteTable table{};
+  TRecolourPass pass(host, table);
+  for (auto [from, to] : {std::pair{0, 4}, std::pair{1, 4}}) {
+    host.source = from;
+    host.target = to;
+    pass.Run(before);
+    before.Assign(&host.result);
+  }
+  TBitmap written;
+  written.LoadFromFile(Path("o.bmp"));
+  EXPECT_EQ(written.Image().pixels, host.result.Image().pixels);
+  EXPECT_EQ(PixelColour(written, 1, 0), EntryColour(palette, RampEntry(4, 1)));
+}
+
+TEST_F(RecolourCli, EachFileStartsFromAZeroTableAndOneFailureSparesTheRest) {
+  std::vector<TPaletteEntry> palette;
+  SaveSheet(Path("a.bmp"), palette);
+  // 24-bit, no palette: after a.bmp in the same window its ramps would be a.bmp's.
+  TBitmap direct;
+  direct.SetPixelFormat(pf24bit);
+  direct.SetWidth(2);
+  direct.SetHeight(1);
+  direct.Canvas().SetPixels(0, 0, EntryColour(palette, RampEntry(0, 3)));
+  direct.SaveToFile(Path("b.bmp"));
+  std::ofstream(Path("bad.bmp")) << "not a bitmap";
+  fs::create_directories(dir_ / "other");
+  fs::copy_file(Path("a.bmp"), dir_ / "other" / "a.bmp");
+
+  const int status = Run("--swap 0:4 " + Path("a.bmp") + " " + Path("bad.bmp") + " " +
+                         Path("b.bmp") + " " + Path("other/a.bmp") + " -d " + Path("result/x"));
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(err_.find(Path("bad.bmp") + ": "), std::string::npos) << err_;
+  EXPECT_NE(err_.find(Path("other/a.bmp") + ": not written"), std::string::npos) << err_;
+  TBitmap a, b;
+  a.LoadFromFile(Path("result/x/a.bmp"));
+  b.LoadFromFile(Path("result/x/b.bmp"));
+  EXPECT_EQ(PixelColour(a, 1, 0), EntryColour(palette, RampEntry(4, 1)));
+  EXPECT_EQ(PixelColour(b, 0, 0), EntryColour(palette, RampEntry(0, 3)));
+  EXPECT_FALSE(fs::exists(Path("result/x/bad.bmp")));
+}
+
+TEST_F(RecolourCli, UsageErrorsExitWith2AndWriteNothing) {
+  std::vector<TPaletteEntry> palette;
+  SaveSheet(Path("a.bmp"), palette);
+  const std::string a = Path("a.bmp");
+  for (const std::string& args :
+       {"--swap red:pink " + a + " -o " + Path("o.bmp"), "--swap red " + a + " -o " + Path("o.bmp"),
+        "--swap 0:13 " + a + " -o " + Path("o.bmp"),
+        "--swap 0:1 " + a + " " + a + " -o " + Path("o.bmp"), "--swap 0:1 " + a,
+        a + " -o " + Path("o.bmp"),
+        "--swap 0:1 " + a + " -o " + Path("o.bmp") + " -d " + Path("d")}) {
+    EXPECT_EQ(Run(args), 2) << args;
+    EXPECT_FALSE(fs::exists(Path("o.bmp"))) << args;
+  }
+}
+
+}  // namespace
+}  // namespace tinct
