@@ -107,11 +107,14 @@ void TBitmap::Resize(int width, int height) {
   next->masks = old.masks;
   next->colorTable = old.colorTable;
   next->palette = old.palette ? old.palette->Clone() : nullptr;
-  AllocatePixels(*next);
+  const TColor brush = canvas_ ? canvas_->BrushColor() : clWhite;
+  const uint32_t white = EncodePixelValue(*next, ResolveColor(brush));
+  // White is usually one byte repeated (24-bit, indexed); then the store is made white at once.
+  const std::optional<uint8_t> whiteByte = RepeatedByte(white, next->bitsPerPixel);
+  AllocatePixels(*next, whiteByte.value_or(0));
   if (next->HasPixels()) {
-    const TColor brush = canvas_ ? canvas_->BrushColor() : clWhite;
-    const uint32_t white = EncodePixelValue(*next, ResolveColor(brush));
-    for (int y = 0; y < height; ++y) FillRow(next->Row(y), width, next->bitsPerPixel, white);
+    if (!whiteByte)
+      for (int y = 0; y < height; ++y) FillRow(next->Row(y), width, next->bitsPerPixel, white);
     if (old.HasPixels()) {
       const int w = std::min(width, old.width);
       const int h = std::min(height, old.height);

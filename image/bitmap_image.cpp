@@ -70,14 +70,14 @@ std::unique_ptr<TBitmapImage> TBitmapImage::Clone() const {
   return copy;
 }
 
-void AllocatePixels(TBitmapImage& image) {
+void AllocatePixels(TBitmapImage& image, uint8_t fill) {
   image.pixels.clear();
   image.stride = CheckedStride(image.width, image.bitsPerPixel).value_or(0);
   if (image.width <= 0 || image.height <= 0) return;
   auto bytes = CheckedStoreSize(image.width, image.height, image.bitsPerPixel);
   if (!bytes) throw EOutOfResources(msg::kOutOfResources);
   try {
-    image.pixels.assign(*bytes, 0);
+    image.pixels.assign(*bytes, fill);
   } catch (const std::bad_alloc&) {
     throw EOutOfResources(msg::kOutOfResources);
   }

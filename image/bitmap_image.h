@@ -82,8 +82,8 @@ struct TBitmapImage {
 std::unique_ptr<TBitmapImage> MakeImage(TPixelFormat format, int width, int height,
                                         const TPalette* currentPalette = nullptr);
 
-// Allocates (zero-filled) the pixels for the image's width, height and bits per pixel.
-void AllocatePixels(TBitmapImage& image);
+// Allocates the pixels for the image's width, height and bits per pixel, every byte `fill`.
+void AllocatePixels(TBitmapImage& image, uint8_t fill = 0);
 
 std::vector<TRGBQuad> DefaultColorTable(TPixelFormat format, const TPalette* currentPalette);
 

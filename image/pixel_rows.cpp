@@ -309,29 +309,27 @@ void CopyRowPixels(const uint8_t* from, uint8_t* to, int count, int bitsPerPixel
   }
 }
 
-void FillRow(uint8_t* row, int width, int bitsPerPixel, uint32_t value) {
+std::optional<uint8_t> RepeatedByte(uint32_t value, int bitsPerPixel) {
   if (bitsPerPixel < 8) {
     uint8_t pattern = 0;
     for (int i = 0; i < 8 / bitsPerPixel; ++i)
       pattern = uint8_t((pattern << bitsPerPixel) | (value & ((1u << bitsPerPixel) - 1)));
-    std::memset(row, pattern, (size_t(width) * size_t(bitsPerPixel) + 7) / 8);
+    return pattern;
+  }
+  const uint8_t first = uint8_t(value);
+  for (int i = 1; i < bitsPerPixel / 8; ++i)
+    if (uint8_t(value >> (8 * i)) != first) return std::nullopt;
+  return first;
+}
+
+void FillRow(uint8_t* row, int width, int bitsPerPixel, uint32_t value) {
+  const size_t rowBytes = (size_t(width) * size_t(bitsPerPixel) + 7) / 8;
+  if (const auto byte = RepeatedByte(value, bitsPerPixel)) {
+    std::memset(row, *byte, rowBytes);
     return;
   }
-  const int bytes = bitsPerPixel / 8;
-  if (bytes == 4) {
-    uint32_t v = value;
-    for (int x = 0; x < width; ++x) std::memcpy(row + 4 * size_t(x), &v, 4);
-    return;
-  }
-  uint8_t pixel[4];
-  for (int i = 0; i < bytes; ++i) pixel[i] = uint8_t(value >> (8 * i));
-  bool sameBytes = true;  // white and black, the usual fills, are one byte repeated
-  for (int i = 1; i < bytes; ++i) sameBytes = sameBytes && pixel[i] == pixel[0];
-  if (sameBytes) {
-    std::memset(row, pixel[0], size_t(width) * size_t(bytes));
-    return;
-  }
-  for (int x = 0; x < width; ++x) std::memcpy(row + size_t(x) * bytes, pixel, size_t(bytes));
+  const size_t bytes = size_t(bitsPerPixel / 8);
+  for (size_t at = 0; at < rowBytes; at += bytes) std::memcpy(row + at, &value, bytes);
 }
 
 }  // namespace tinct

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -43,6 +44,9 @@ uint32_t EncodePixelValue(const TBitmapImage& image, uint32_t bgrx);
 
 // Copies the pixel bits of columns [0, count) of one row to another row of the same layout.
 void CopyRowPixels(const uint8_t* from, uint8_t* to, int count, int bitsPerPixel);
+
+// The byte that, repeated, spells the raw pixel value at this depth, if there is one.
+std::optional<uint8_t> RepeatedByte(uint32_t value, int bitsPerPixel);
 
 // Fills a whole row with one raw pixel value.
 void FillRow(uint8_t* row, int width, int bitsPerPixel, uint32_t value);

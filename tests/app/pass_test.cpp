@@ -16,10 +16,6 @@ namespace {
 TPaletteEntry EntryColour(int e) {
   return {uint8_t(e), uint8_t(255 - e), uint8_t(e * 7), 0};
 }
-TColor ColourOf(int e) {
-  const TPaletteEntry c = EntryColour(e);
-  return MakeColor(c.red, c.green, c.blue);
-}
 
 // A 26 x 3 sprite: row 0 walks the sky-blue ramp twice, row 1 the red ramp, row 2 holds
 // entries outside every ramp.
