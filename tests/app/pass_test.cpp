@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "app_fixtures.h"
 #include "image/canvas.h"
 #include "image/exceptions.h"
 #include "recolour/ramp.h"
@@ -135,6 +138,29 @@ TEST_F(PassTest, CopyBackChainsSwaps) {
     EXPECT_EQ(result.Image().Row(1)[x], RampEntry(8, x % 13));
   }
   EXPECT_EQ(window.messages.shown.size(), 2u);
+}
+
+TEST_F(PassTest, TheCommandLineGivesTheWindowsPixels) {
+  TTempDir dir;
+  sprite->SaveToFile(dir.Path("sprite.bmp"));
+  window.dialogs.answers = {dir.Path("sprite.bmp"), dir.Path("window.bmp")};
+  form.btnBefore->click();
+  form.btnChange->click();  // sky blue to red
+  form.btnAtoB->click();
+  form.cmbBefore->setCurrentIndex(4);
+  form.cmbAfter->setCurrentIndex(11);
+  form.btnChange->click();  // red to brown hair
+  form.btnSave->click();
+
+  const std::string cli = std::string(TINCT_CLI) + " recolour --swap sky-blue:red --swap 4:茶髪 " +
+                          dir.Path("sprite.bmp") + " -o " + dir.Path("cli.bmp");
+  ASSERT_EQ(std::system(cli.c_str()), 0);
+  TBitmap fromWindow, fromCli;
+  fromWindow.LoadFromFile(dir.Path("window.bmp"));
+  fromCli.LoadFromFile(dir.Path("cli.bmp"));
+  ASSERT_EQ(fromCli.Width(), 26);
+  EXPECT_EQ(fromCli.Image().pixels, fromWindow.Image().pixels);
+  EXPECT_EQ(fromCli.Image().Row(1)[3], RampEntry(11, 3));
 }
 
 TEST(ResultViewTest, ZoomAndCopyBackBeforeAnyConversion) {
