@@ -4,12 +4,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "image/bitmap.h"
 #include "image/stream.h"
+#include "timing_reporter.h"
 
 namespace {
 
@@ -91,37 +91,16 @@ BENCHMARK_CAPTURE(BM_PlainRead, 24bit, tinct::pf24bit)->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_Save, 24bit, tinct::pf24bit)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlainWrite, 24bit, tinct::pf24bit)->Unit(benchmark::kMillisecond);
 
-// Collects each run's time so that the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    std::printf("\nratio ours / plain I/O (goal: within 1.5x)\n");
-    for (const char* depth : {"8bit", "24bit"}) {
-      Print("load", "BM_Load/", "BM_PlainRead/", depth);
-      Print("save", "BM_Save/", "BM_PlainWrite/", depth);
-    }
-  }
-
- private:
-  void Print(const char* what, const std::string& ours, const std::string& plain,
-             const char* depth) const {
-    auto a = times_.find(ours + depth), b = times_.find(plain + depth);
-    if (a == times_.end() || b == times_.end() || b->second <= 0) return;
-    std::printf("  %-4s %-5s %6.2fx\n", what, depth, a->second / b->second);
-  }
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
+  return tinct::bench::RunAndPrintRatios(argc, argv, [](const tinct::bench::TimingReporter& t) {
+    std::printf("\nratio ours / plain I/O (goal: within 1.5x)\n");
+    for (const std::string depth : {"8bit", "24bit"}) {
+      std::printf("  load %-5s %6.2fx\n", depth.c_str(),
+                  t.Ratio("BM_Load/" + depth, "BM_PlainRead/" + depth));
+      std::printf("  save %-5s %6.2fx\n", depth.c_str(),
+                  t.Ratio("BM_Save/" + depth, "BM_PlainWrite/" + depth));
+    }
+  });
 }

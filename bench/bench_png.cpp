@@ -12,13 +12,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "image/stream.h"
 #include "png/orb_png.h"
+#include "timing_reporter.h"
 
 namespace {
 
@@ -192,32 +192,6 @@ void BM_Inflate(benchmark::State& state, std::string name) {
 
 const char* const kCases[] = {"rgb", "rgba", "grey", "palette", "rgb_adam7"};
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    std::printf("\nratio ours / other (goals: below 1 against libpng, within 1.3 of inflate)\n");
-    std::printf("  %-10s %8s %8s %8s %8s\n", "case", "libpng", "spng", "stb", "inflate");
-    for (const char* c : kCases) {
-      std::printf("  %-10s", c);
-      for (const char* peer : {"BM_Libpng/", "BM_Spng/", "BM_Stb/", "BM_Inflate/"})
-        std::printf(" %7.2fx", Ratio(std::string("BM_Ours/") + c, peer + std::string(c)));
-      std::printf("\n");
-    }
-  }
-
- private:
-  double Ratio(const std::string& a, const std::string& b) const {
-    auto x = times_.find(a), y = times_.find(b);
-    if (x == times_.end() || y == times_.end() || y->second <= 0) return 0;
-    return x->second / y->second;
-  }
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -228,9 +202,14 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark((label + std::string(c)).c_str(), fn, std::string(c))
           ->Unit(benchmark::kMillisecond);
   }
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
+  return tinct::bench::RunAndPrintRatios(argc, argv, [](const tinct::bench::TimingReporter& t) {
+    std::printf("\nratio ours / other (goals: below 1 against libpng, within 1.3 of inflate)\n");
+    std::printf("  %-10s %8s %8s %8s %8s\n", "case", "libpng", "spng", "stb", "inflate");
+    for (const char* c : kCases) {
+      std::printf("  %-10s", c);
+      for (const char* peer : {"BM_Libpng/", "BM_Spng/", "BM_Stb/", "BM_Inflate/"})
+        std::printf(" %7.2fx", t.Ratio(std::string("BM_Ours/") + c, peer + std::string(c)));
+      std::printf("\n");
+    }
+  });
 }

@@ -5,13 +5,13 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "image/bitmap.h"
 #include "image/palette.h"
 #include "recolour/recolour_pass.h"
+#include "timing_reporter.h"
 
 namespace {
 
@@ -108,33 +108,13 @@ BENCHMARK_CAPTURE(BM_Pass, 8bit, pf8bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRemap)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pass, 24bit, pf24bit)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    auto plain = times_.find("BM_PlainRemap");
-    if (plain == times_.end() || plain->second <= 0) return;
-    std::printf("\nratio pass / plain 8-bit table remap\n");
-    for (auto [name, goal] : {std::pair{"BM_Pass/8bit", 2.0}, std::pair{"BM_Pass/24bit", 5.0}}) {
-      auto t = times_.find(name);
-      if (t == times_.end()) continue;
-      std::printf("  %-14s %6.2fx (goal: within %.0fx)\n", name, t->second / plain->second, goal);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
+  return tinct::bench::RunAndPrintRatios(argc, argv, [](const tinct::bench::TimingReporter& t) {
+    std::printf("\nratio pass / plain 8-bit table remap\n");
+    for (auto [name, goal] : {std::pair{"BM_Pass/8bit", 2.0}, std::pair{"BM_Pass/24bit", 5.0}})
+      std::printf("  %-14s %6.2fx (goal: within %.0fx)\n", name, t.Ratio(name, "BM_PlainRemap"),
+                  goal);
+  });
 }

@@ -9,12 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include "app/main_window.h"
 #include "app/qt_platform.h"
 #include "recolour/recolour_pass.h"
+#include "timing_reporter.h"
 
 namespace {
 
@@ -155,34 +155,15 @@ BENCHMARK(BM_DirectPassAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassInWindow)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double Time(const std::string& name) const {
-    auto it = times_.find(name);
-    return it == times_.end() ? 0 : it->second;
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double alone = reporter.Time("BM_PassAlone");
-  const double inWindow = reporter.Time("BM_PassInWindow");
-  if (alone > 0 && inWindow > 0)
+  return tinct::bench::RunAndPrintRatios(argc, argv, [](const tinct::bench::TimingReporter& t) {
     std::printf("\npass in the window / pass alone, %d x %d 8-bit: %.2fx (goal: within 1.5x)\n",
-                kSide, kSide, inWindow / alone);
-  std::printf("stop click answered after %.1f ms (goal: within 50 ms)\n", StopAnswerMilliseconds());
-  benchmark::Shutdown();
+                kSide, kSide, t.Ratio("BM_PassInWindow", "BM_PassAlone"));
+    std::printf("stop click answered after %.1f ms (goal: within 50 ms)\n",
+                StopAnswerMilliseconds());
+  });
 }
