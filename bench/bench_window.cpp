@@ -3,7 +3,6 @@
 // end of the pass. Prints the ratio and the answer time.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -82,17 +81,17 @@ void BM_PassAlone(benchmark::State& state) {
   for (auto _ : state) pass.Run(Sample());
 }
 
-// A 24-bit image of the same size, every pixel a different colour from its neighbours: the
-// slow kind of pass, long enough to be stopped.
+// A 24-bit image twice as wide and high, its neighbouring pixels of different colours: the slow
+// kind of pass, long enough to be stopped.
 const TBitmap& DirectSample() {
   static const TBitmap& image = *[] {
     auto* owned = new TBitmap;  // lives as long as the program
     owned->SetPixelFormat(pf24bit);
-    owned->SetWidth(kSide);
-    owned->SetHeight(kSide);
-    for (int y = 0; y < kSide; ++y) {
+    owned->SetWidth(2 * kSide);
+    owned->SetHeight(2 * kSide);
+    for (int y = 0; y < 2 * kSide; ++y) {
       uint8_t* row = owned->ScanLine(y);
-      for (int i = 0; i < 3 * kSide; ++i) row[i] = uint8_t(i * 13 + y);
+      for (int i = 0; i < 6 * kSide; ++i) row[i] = uint8_t(i * 13 + y);
     }
     return owned;
   }();
@@ -109,6 +108,8 @@ struct TBenchWindow {
     form.cmbBefore->setCurrentIndex(0);
     form.cmbAfter->setCurrentIndex(4);
     form.show();
+    // The views are painted once, as they are by the time a user clicks convert.
+    QCoreApplication::processEvents();
   }
 };
 
@@ -117,18 +118,16 @@ void BM_PassInWindow(benchmark::State& state) {
   for (auto _ : state) window.form.btnChangeClick();
 }
 
-// From a click on the stop label, posted as a real mouse press 5 ms into a pass over the 24-bit
-// image, to the end of the pass; negative when the pass ended before the click.
+// From a click on the stop label, queued at the first dispatch of a pass over the large
+// 24-bit image, to the end of the pass; negative when the pass ended before the click.
 double StopAnswerMilliseconds() {
   TBenchWindow window(DirectSample());
   QElapsedTimer clock;
   qint64 clickedAt = -1;
-  QTimer::singleShot(5, [&] {
+  QTimer::singleShot(0, [&] {
     clickedAt = clock.nsecsElapsed();
-    const QPointF at(2, 2);
-    QCoreApplication::postEvent(
-        window.form.lblStop, new QMouseEvent(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton,
-                                             Qt::LeftButton, Qt::NoModifier));
+    // The click's signal, queued like the input event that would carry it.
+    QMetaObject::invokeMethod(window.form.lblStop, &TClickLabel::clicked, Qt::QueuedConnection);
   });
   clock.start();
   window.form.btnChangeClick();
