@@ -26,11 +26,11 @@ QString QtDefaultSuffix(const std::string& defaultExt) {
   return first;
 }
 
-std::optional<std::string> TQtFileDialogs::Execute(const TDialogSpec& spec) {
+std::optional<std::string> TQtFileDialogs::Execute(const TDialogSpec& request) {
   QFileDialog dialog(parent_);
-  dialog.setNameFilters(QtNameFilters(spec.filter));
-  dialog.setDefaultSuffix(QtDefaultSuffix(spec.defaultExt));
-  if (spec.kind == TDialogKind::Open) {
+  dialog.setNameFilters(QtNameFilters(request.filter));
+  dialog.setDefaultSuffix(QtDefaultSuffix(request.defaultExt));
+  if (request.kind == TDialogKind::Open) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of a file that does not exist is handed on; opening it reports the error.
     dialog.setFileMode(QFileDialog::AnyFile);
