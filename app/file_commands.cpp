@@ -6,22 +6,19 @@
 
 namespace tinct {
 
-std::string ExtractFileExt(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  const size_t slash = name.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return name.substr(dot);
-}
-
 void TfrmMain::btnBeforeClick() {
   const auto name = platform_.dialogs.Execute(od);
   if (!name) return;
-  // Exactly these four spellings are read; any other name is passed over without a word.
-  const std::string ext = ExtractFileExt(*name);
-  if (ext == ".bmp" || ext == ".BMP") {
-    imgBefore->Picture().LoadFromFile(*name);
-  } else if (ext == ".png" || ext == ".PNG") {
-    LoadPngInto(*name, imgBefore->Picture().Bitmap());
+  // Any name but the four exact spellings is passed over without a word.
+  switch (OpenKindOf(*name)) {
+    case OpenKind::Bmp:
+      imgBefore->Picture().LoadFromFile(*name);
+      break;
+    case OpenKind::Png:
+      LoadPngInto(*name, imgBefore->Picture().Bitmap());
+      break;
+    case OpenKind::None:
+      break;
   }
 }
 

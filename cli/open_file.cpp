@@ -7,16 +7,6 @@
 
 namespace tinct {
 
-OpenKind OpenKindOf(const std::string& name) {
-  auto endsWith = [&](const char* ext) {
-    const std::string e(ext);
-    return name.size() >= e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0;
-  };
-  if (endsWith(".bmp") || endsWith(".BMP")) return OpenKind::Bmp;
-  if (endsWith(".png") || endsWith(".PNG")) return OpenKind::Png;
-  return OpenKind::None;
-}
-
 void LoadAsOpenCommand(const std::string& name, TBitmap& dest) {
   switch (OpenKindOf(name)) {
     case OpenKind::Bmp: {

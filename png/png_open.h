@@ -6,6 +6,11 @@ namespace tinct {
 
 class TBitmap;
 
+// Which reader the open command hands a file name to: exactly ".bmp"/".BMP" and ".png"/".PNG";
+// every other name is passed over.
+enum class OpenKind { Bmp, Png, None };
+OpenKind OpenKindOf(const std::string& name);
+
 // The open command's PNG branch: decodes the named PNG file and makes `dest` share the decoded
 // image. A failure passes on and leaves `dest` as it was.
 void LoadPngInto(const std::string& name, TBitmap& dest);
