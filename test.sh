@@ -6,7 +6,8 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINCT_SANITIZE=ON
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINCT_SANITIZE=ON \
+  -DTINCT_BUILD_APP=ON -DTINCT_BUILD_TESTS=ON
 cmake --build build-test
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
