@@ -1,11 +1,11 @@
-// Loads arbitrary bytes as a BMP file, reads every pixel, and saves the result to memory.
+// Loads arbitrary bytes as a BMP file, reads its pixels, saves the result to memory and reads that back.
 #include <cstddef>
 #include <cstdint>
 
 #include "image/bitmap.h"
-#include "image/canvas.h"
 #include "image/exceptions.h"
 #include "image/stream.h"
+#include "sample_pixels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tinct::TBitmap bitmap;
@@ -15,12 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const tinct::Exception&) {
     return 0;
   }
-  // Every pixel of small images; a grid of them on large ones, which only cost time.
-  const int step = int64_t(bitmap.Width()) * bitmap.Height() > (1 << 20) ? 61 : 1;
-  uint32_t sum = 0;
-  const auto& canvas = bitmap.Canvas();
-  for (int y = 0; y < bitmap.Height(); y += step)
-    for (int x = 0; x < bitmap.Width(); x += step) sum += canvas.Pixels(x, y);
+  const uint32_t sum = tinct::fuzz::SamplePixels(bitmap);
   if (bitmap.Image().pixels.size() > (size_t(16) << 20)) return 0;
   tinct::TMemoryStream out;
   bitmap.SaveToStream(out);
