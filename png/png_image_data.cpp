@@ -142,11 +142,14 @@ void TOrbPNGReadStream::FreeRowBuffers() {
 // Refuses sizes that no bitmap of this system can hold, before anything is sized from them.
 void TOrbPNGReadStream::CheckImageSize() const {
   if (!Has(HeaderRead)) return;  // a fresh decoder's 0 x 0 makes an empty bitmap and no rows
-  const bool fits =
-      Width > 0 && Height > 0 && CheckedStride(Width, Inflater.SourceBitsPerPixel).has_value() &&
-      CheckedStride(Width, 8).has_value() &&
-      CheckedStoreSize(Width, Height, DestBitCount).has_value() &&
-      (!HasAlpha && ColorKind != 3 ? true : CheckedStoreSize(Width, Height, 8).has_value());
+  // RowStride works in int: the bits of every row it is asked for must fit there.
+  const auto rowFits = [this](int bits) { return int64_t(Width) * bits + 31 <= INT32_MAX; };
+  // Only an alpha channel or a palette with partial transparency makes the 8-bit mask.
+  const bool mask = HasAlpha || (ColorKind == 3 && TransparentKey == kPaletteMarker);
+  const bool fits = Width > 0 && Height > 0 && rowFits(Inflater.SourceBitsPerPixel) &&
+                    rowFits(DestBitCount) && rowFits(8) &&
+                    CheckedStoreSize(Width, Height, DestBitCount).has_value() &&
+                    (!mask || CheckedStoreSize(Width, Height, 8).has_value());
   // Every row buffer is at most a stride plus a few bytes; 32-bit arithmetic must hold them.
   if (!fits || RowStride(Width, Inflater.SourceBitsPerPixel) > (INT32_MAX - 64) / 2)
     throw EOrbPNG(pngmsg::kImageSize);

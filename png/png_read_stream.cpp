@@ -12,7 +12,6 @@ namespace tinct {
 namespace {
 
 constexpr std::array<uint8_t, 8> kSignature{137, 80, 78, 71, 13, 10, 26, 10};
-constexpr uint32_t kPaletteMarker = 0x01FFFFFF;
 
 }  // namespace
 

@@ -11,7 +11,6 @@ namespace tinct {
 
 namespace {
 
-constexpr uint32_t kPaletteMarker = 0x01FFFFFF;
 constexpr uint32_t kNoColor = 0xFFFFFFFF;
 
 const uint8_t* Source(TOrbPNGReadStream& d) {
