@@ -32,13 +32,21 @@ int main(int argc, char** argv) {
   // A window that cannot be built is reported the way any handler's failure is.
   tinct::RunHandler(messages, [&] {
     tinct::TfrmMain frmMain({dialogs, messages, events});
+    // Dialogues and message boxes open over the window while it exists; a failure that ends
+    // the loop is shown after the window is gone, so they must not keep pointing at it.
+    struct Parented {
+      tinct::TQtFileDialogs& dialogs;
+      tinct::TQtMessageBoxes& messages;
+      ~Parented() {
+        dialogs.SetParent(nullptr);
+        messages.SetParent(nullptr);
+      }
+    } parented{dialogs, messages};
     dialogs.SetParent(&frmMain);
     messages.SetParent(&frmMain);
     frmMain.CentreOnDesktop();
     frmMain.show();
     status = QApplication::exec();
-    dialogs.SetParent(nullptr);
-    messages.SetParent(nullptr);
   });
   return status;
 }

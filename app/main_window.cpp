@@ -161,16 +161,18 @@ void TfrmMain::FormCreate() {
 }
 
 void TfrmMain::FormClose() {
-  if (passRunning_) {
-    // Stop the pass at its next comparison; it releases the buffer once it has ended.
-    closedDuringPass_ = true;
-    lblStop->setText(QString::fromUtf8(kStopMarker));
-    return;
-  }
   resultBuffer_.reset();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+  if (passRunning_) {
+    // The pass is stopped at its next comparison and the window closes once it has ended, so
+    // the result buffer is never released while the pass can still write it.
+    closeAfterPass_ = true;
+    lblStop->setText(QString::fromUtf8(kStopMarker));
+    event->ignore();
+    return;
+  }
   Guard(&TfrmMain::FormClose);
   event->accept();
 }

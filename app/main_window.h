@@ -74,10 +74,10 @@ class TfrmMain : public QWidget, public Ui::TfrmMainLayout {
   std::unique_ptr<TBitmap> resultBuffer_;
   int zoomFactor_ = 1;
   std::array<TPaletteEntry, 256> paletteTable_{};
-  // A pass dispatches events, so the window can be closed while it runs; FormClose then leaves
-  // the result buffer alone and the pass releases it when it ends.
+  // A pass dispatches events, so the window can be asked to close while it runs; the close is
+  // put off until the pass has stopped.
   bool passRunning_ = false;
-  bool closedDuringPass_ = false;
+  bool closeAfterPass_ = false;
   std::unique_ptr<TWindowPassHost> passHost_;
   std::unique_ptr<TRecolourPass> pass_;
 };

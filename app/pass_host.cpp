@@ -53,7 +53,7 @@ int32_t TWindowPassHost::ProgressPosition() {
 
 void TWindowPassHost::PassCompleted(const TBitmap& result) {
   TBitmap* buffer = window_.ResultBuffer();
-  if (!buffer) return;  // the window has closed; nothing is left to show the result
+  if (!buffer) return;  // a window closed before the pass began has nothing to show it in
   // Both the "After" view and the result buffer hold the unscaled result, then the view is
   // replaced by its scaled copy.
   window_.imgAfter->Picture().Assign(&result);
@@ -63,7 +63,7 @@ void TWindowPassHost::PassCompleted(const TBitmap& result) {
 
 void TWindowPassHost::ShowMessage(const std::string& text) {
   // A pass stopped by closing the window ends without a word.
-  if (window_.closedDuringPass_) return;
+  if (window_.closeAfterPass_) return;
   window_.platform_.messages.ShowMessage(text);
 }
 
@@ -74,8 +74,11 @@ void TfrmMain::btnChangeClick() {
     TfrmMain& window;
     ~EndOfPass() {
       window.passRunning_ = false;
-      // The close that came during the pass finishes now that nothing writes the buffer.
-      if (window.closedDuringPass_) window.resultBuffer_.reset();
+      // The close asked for during the pass goes ahead now that nothing writes the buffer.
+      if (window.closeAfterPass_) {
+        window.closeAfterPass_ = false;
+        window.close();
+      }
     }
   } end{*this};
   pass_->Run(imgBefore->Picture().Bitmap());

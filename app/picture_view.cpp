@@ -1,13 +1,29 @@
 #include "app/picture_view.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
 
 #include "image/bitmap_image.h"
 #include "image/canvas.h"
+#include "image/size_limits.h"
 
 namespace tinct {
+
+namespace {
+
+bool ShownAsItLies(const TBitmapImage& image, int width, int height) {
+  return image.device && image.topDown && image.Layout() == PixelLayout::Bgrx32 &&
+         image.width == width && image.height == height && image.HasPixels();
+}
+
+QImage WrapDeviceRows(const TBitmapImage& image) {
+  return QImage(image.pixels.data(), image.width, image.height, qsizetype(image.stride),
+                QImage::Format_RGB32);
+}
+
+}  // namespace
 
 TPictureView::TPictureView(QWidget* parent) : QWidget(parent) {
   const QRgb window = palette().color(QPalette::Window).rgb();
@@ -42,41 +58,70 @@ QSize TPictureView::sizeHint() const {
   return {picture_.Width(), picture_.Height()};
 }
 
+// The part `area` of the picture, in picture coordinates, drawn into a top-down device store
+// held by `store`.
+QImage TPictureView::DrawPart(const TGraphic& graphic, const QRect& area, TBitmap& store) const {
+  auto image = MakeImage(pfDevice, area.width(), area.height());
+  image->topDown = true;
+  if (graphic.Transparent()) {
+    // Only a transparent graphic leaves pixels undrawn for the background to show through.
+    const uint32_t fill = ColorToBgrx(background_);
+    auto* pixels = reinterpret_cast<uint32_t*>(image->pixels.data());
+    std::fill(pixels, pixels + image->pixels.size() / 4, fill);
+  }
+  store.SetImage(std::move(image));
+  graphic.Draw(store.Canvas(), TRect{-area.x(), -area.y(), picture_.Width() - area.x(),
+                                     picture_.Height() - area.y()});
+  return WrapDeviceRows(store.Image());
+}
+
 const QImage& TPictureView::Frame() {
   if (frameValid_) return image_;
   frameValid_ = true;
   image_ = QImage();
+  frame_.Assign(nullptr);
   const TGraphic* graphic = picture_.Graphic();
   const int width = picture_.Width();
   const int height = picture_.Height();
-  if (!graphic || width <= 0 || height <= 0) {
-    frame_.Assign(nullptr);
-    return image_;
+  if (!graphic || width <= 0 || height <= 0) return image_;
+  // A top-down device image can be handed to Qt row for row as it lies in memory: an opaque
+  // Bitmap that already is one (the "After" view's scaled copy) is shown as it stands, and
+  // anything else is drawn into one.
+  if (const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
+      bitmap && !bitmap->Transparent() && ShownAsItLies(bitmap->Image(), width, height)) {
+    // Shares the pixels: a later write to the picture's Bitmap copies them first.
+    frame_.Assign(bitmap);
+    return image_ = WrapDeviceRows(frame_.Image());
   }
-  // A top-down device image can be handed to Qt row for row as it lies in memory.
-  auto store = MakeImage(pfDevice, width, height);
-  store->topDown = true;
-  if (graphic->Transparent()) {
-    // Only a transparent graphic leaves pixels undrawn for the background to show through.
-    const uint32_t fill = ColorToBgrx(background_);
-    auto* pixels = reinterpret_cast<uint32_t*>(store->pixels.data());
-    std::fill(pixels, pixels + store->pixels.size() / 4, fill);
-  }
-  frame_.SetImage(std::move(store));
-  graphic->Draw(frame_.Canvas(), TRect{0, 0, width, height});
-  const TBitmapImage& drawn = frame_.Image();
-  image_ = QImage(drawn.pixels.data(), drawn.width, drawn.height, qsizetype(drawn.stride),
-                  QImage::Format_RGB32);
-  return image_;
+  // A picture whose device copy would pass the pixel-store limit is drawn a visible part at a
+  // time when painted instead.
+  if (!CheckedStoreSize(width, height, 32)) return image_;
+  return image_ = DrawPart(*graphic, QRect(0, 0, width, height), frame_);
 }
 
-void TPictureView::paintEvent(QPaintEvent*) {
-  const QImage& image = Frame();
-  if (image.isNull()) return;
+void TPictureView::paintEvent(QPaintEvent* event) {
+  const TGraphic* graphic = picture_.Graphic();
+  if (!graphic || picture_.Width() <= 0 || picture_.Height() <= 0) return;
   QPainter painter(this);
+  const QSize size(picture_.Width(), picture_.Height());
   QPoint at(0, 0);
-  if (center_) at = QPoint((width() - image.width()) / 2, (height() - image.height()) / 2);
-  painter.drawImage(at, image);
+  if (center_) at = QPoint((width() - size.width()) / 2, (height() - size.height()) / 2);
+  // Only the part asked for: a large picture in a scroll box shows a small piece of itself.
+  const QRect shown = event->rect().intersected(QRect(at, size));
+  if (shown.isEmpty()) return;
+  // Painting runs outside every handler: nothing here may throw into the event loop, so a
+  // part that cannot be drawn is left as the background.
+  try {
+    const QImage& frame = Frame();
+    if (!frame.isNull()) {
+      painter.drawImage(shown.topLeft(), frame, shown.translated(-at));
+      return;
+    }
+    TBitmap part;
+    const QImage image = DrawPart(*graphic, shown.translated(-at), part);
+    painter.drawImage(shown.topLeft(), image);
+  } catch (const std::exception&) {
+  }
 }
 
 }  // namespace tinct

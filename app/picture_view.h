@@ -29,7 +29,8 @@ class TPictureView : public QWidget {
   TColor Background() const { return background_; }
   void SetBackground(TColor color);
 
-  // The picture as drawn, built once per change of the picture; for tests and grabs.
+  // The picture as drawn, built once per change of the picture; null when there is none or
+  // when it is too large to hold whole, and then painting draws only what is exposed.
   const QImage& Frame();
 
   QSize sizeHint() const override;
@@ -39,6 +40,7 @@ class TPictureView : public QWidget {
 
  private:
   void PictureChanged();
+  QImage DrawPart(const TGraphic& graphic, const QRect& area, TBitmap& store) const;
 
   TPicture picture_;
   TBitmap frame_;

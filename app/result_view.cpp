@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "image/bitmap_image.h"
 #include "image/scaled_copy.h"
 
 namespace tinct {
@@ -7,10 +8,13 @@ void TfrmMain::ShowZoomed(const TBitmap& bitmap, double factor) {
   const int width = int(bitmap.Width() * factor);
   const int height = int(bitmap.Height() * factor);
   // Made in the display's format; a size beyond the pixel-store limit fails here with
-  // "システム リソースが足りません" and the view keeps what it showed.
+  // "システム リソースが足りません" and the view keeps what it showed. The copy below covers
+  // every pixel, so the white a resized Bitmap starts with would only be painted over; the rows
+  // run top-down so that the view can show them as they lie.
+  auto store = MakeImage(pfDevice, width, height);
+  store->topDown = true;
   TBitmap zoomed;
-  zoomed.SetWidth(width);
-  zoomed.SetHeight(height);
+  zoomed.SetImage(std::move(store));
   StretchBlt(zoomed, 0, 0, width, height, bitmap, 0, 0, bitmap.Width(), bitmap.Height());
   imgAfter->Picture().Assign(&zoomed);
 }

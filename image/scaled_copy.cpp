@@ -25,17 +25,27 @@ void CopyScaled(TBitmapImage& dest, const TRect& destRect, const TBitmapImage& s
     sourceColumn[size_t(x - x0)] = std::clamp(sx, 0, src.width - 1);
   }
 
+  // When each destination column takes the next source column, a row is decoded only over the
+  // columns it needs; otherwise the whole source row is decoded once and gathered from.
+  bool contiguous = true;
+  for (size_t i = 1; i < sourceColumn.size() && contiguous; ++i)
+    contiguous = sourceColumn[i] == sourceColumn[0] + int(i);
+
   const RowDecoder decode = SelectRowDecoder(src);
   const RowEncoder encode = SelectRowEncoder(dest);
   const RowDecoder decodeDest = SelectRowDecoder(dest);
+  // 0x00RRGGBB values are the 32-bit layout's pixels: without a colour to skip, rows of that
+  // layout are written in place rather than through a row of colours and the encoder.
+  const bool inPlace = dest.Layout() == PixelLayout::Bgrx32 && !skip;
   NearestColor nearest(dest.colorTable);
-  std::vector<uint32_t> sourceRow(size_t(src.width));
-  std::vector<uint32_t> out(size_t(x1 - x0));
+  std::vector<uint32_t> sourceRow(contiguous ? 0 : size_t(src.width));
+  std::vector<uint32_t> colours(inPlace ? 0 : size_t(x1 - x0));
+  std::vector<uint32_t> under(skip ? size_t(x1 - x0) : 0);
+  const int count = x1 - x0;
   int decodedRow = -1;
   int lastSourceRow = -1;
   int lastDestRow = -1;
   const bool fullWidth = x0 == 0 && x1 == dest.width;
-  std::vector<uint32_t> under(skip ? out.size() : 0);
 
   for (int y = std::max(destRect.top, 0); y < std::min(destRect.bottom, dest.height); ++y) {
     const int sy =
@@ -45,18 +55,25 @@ void CopyScaled(TBitmapImage& dest, const TRect& destRect, const TBitmapImage& s
       std::memcpy(dest.Row(y), dest.Row(lastDestRow), dest.stride);
       continue;
     }
-    if (sy != decodedRow) {
-      decode(src, src.Row(sy), 0, src.width, sourceRow.data());
-      decodedRow = sy;
+    uint32_t* out = inPlace ? reinterpret_cast<uint32_t*>(dest.Row(y)) + x0 : colours.data();
+    if (contiguous) {
+      decode(src, src.Row(sy), sourceColumn[0], count, out);
+    } else {
+      if (sy != decodedRow) {
+        decode(src, src.Row(sy), 0, src.width, sourceRow.data());
+        decodedRow = sy;
+      }
+      for (int i = 0; i < count; ++i) out[i] = sourceRow[size_t(sourceColumn[size_t(i)])];
     }
-    for (size_t i = 0; i < out.size(); ++i) out[i] = sourceRow[size_t(sourceColumn[i])];
-    if (skip) {
-      // Undrawn pixels keep what the destination holds.
-      decodeDest(dest, dest.Row(y), x0, x1 - x0, under.data());
-      for (size_t i = 0; i < out.size(); ++i)
-        if (out[i] == *skip) out[i] = under[i];
+    if (!inPlace) {
+      if (skip) {
+        // Undrawn pixels keep what the destination holds.
+        decodeDest(dest, dest.Row(y), x0, count, under.data());
+        for (int i = 0; i < count; ++i)
+          if (out[i] == *skip) out[i] = under[size_t(i)];
+      }
+      encode(dest, nearest, out, x0, count, dest.Row(y));
     }
-    encode(dest, nearest, out.data(), x0, x1 - x0, dest.Row(y));
     lastSourceRow = sy;
     lastDestRow = y;
   }

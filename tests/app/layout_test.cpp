@@ -22,8 +22,8 @@ struct StoredControl {
 // Every control of resources/main_window.ui with its parent, geometry and caption, in the
 // order the file lists them (which is also the stacking order among siblings).
 std::vector<std::pair<QString, StoredControl>> ReadStoredLayout() {
-  QFile file("resources/main_window.ui");
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << "run from the project root";
+  QFile file(TINCT_MAIN_WINDOW_UI);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << TINCT_MAIN_WINDOW_UI;
   QXmlStreamReader xml(&file);
   std::vector<std::pair<QString, StoredControl>> controls;
   std::vector<QString> parents;

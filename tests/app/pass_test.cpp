@@ -8,6 +8,7 @@
 #include "app_fixtures.h"
 #include "image/canvas.h"
 #include "image/exceptions.h"
+#include "image/pixel_rows.h"
 #include "recolour/ramp.h"
 #include "recolour/recolour_pass.h"
 #include "scripted_platform.h"
@@ -65,6 +66,13 @@ TEST_F(PassTest, CompletedPassFillsTheResultAndTheZoomedView) {
   }
   EXPECT_EQ(form.imgAfter->Picture().Width(), 104);
   EXPECT_EQ(form.imgAfter->Picture().Height(), 12);
+  // On screen every result pixel is a 4 x 4 block of its colour.
+  const QImage& shown = form.imgAfter->Frame();
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 104; ++x) {
+      const QRgb pixel = ReadPixel(result.Image(), x / 4, y / 4);  // 0x00RRGGBB
+      ASSERT_EQ(shown.pixel(x, y), 0xFF000000 | pixel) << x << "," << y;
+    }
   EXPECT_EQ(form.lbl->text(), "78/318");
   EXPECT_EQ(form.pBar->maximum(), 318);
   EXPECT_TRUE(form.Panel_Wait->isHidden());
@@ -74,15 +82,18 @@ TEST_F(PassTest, CompletedPassFillsTheResultAndTheZoomedView) {
 }
 
 TEST_F(PassTest, StopDuringTheFirstPixelKeepsTheOldResult) {
+  auto previous = MakeIndexedBitmap(10, 2);
+  form.ResultBuffer()->Assign(previous.get());
+  form.ShowZoomed(*form.ResultBuffer(), 1);
+  const TBitmapImage* shownBefore = &form.imgAfter->Picture().Bitmap().Image();
   window.events.onCall = [&](int call) {
     if (call == 1) emit form.lblStop->clicked();
   };
   form.btnChange->click();
   EXPECT_EQ(window.messages.shown, std::vector<std::string>{kStoppedMessage});
   EXPECT_EQ(window.events.calls, 1);
-  EXPECT_TRUE(form.ResultBuffer()->Empty());
-  EXPECT_TRUE(form.imgAfter->Picture().Graphic() == nullptr ||
-              form.imgAfter->Picture().Graphic()->Empty());
+  EXPECT_EQ(&form.ResultBuffer()->Image(), &previous->Image());  // still the very same image
+  EXPECT_EQ(&form.imgAfter->Picture().Bitmap().Image(), shownBefore);
   EXPECT_EQ(form.PaletteTable()[20], EntryColour(20));  // the snapshot stays
   EXPECT_TRUE(form.Panel_Wait->isHidden());
 }
@@ -99,28 +110,40 @@ TEST_F(PassTest, ASelectionChangedMidPassCountsFromTheNextComparison) {
 }
 
 TEST_F(PassTest, CommandsReachedDuringAPassWorkOnWhatWasThereBefore) {
-  TBitmap previous;
-  previous.Assign(sprite.get());
-  form.ResultBuffer()->Assign(&previous);
+  TTempDir dir;
+  MakeIndexedBitmap(5, 5)->SaveToFile(dir.Path("other.bmp"));
+  window.dialogs.answers = {dir.Path("other.bmp")};
+  auto previous = MakeIndexedBitmap(10, 2);
+  form.ResultBuffer()->Assign(previous.get());
   window.events.onCall = [&](int call) {
-    if (call == 1) {
-      form.btnChange->click();  // a second convert: nothing
-      form.btnAtoB->click();    // the old result into "Before"
-      form.rgItem1->setChecked(true);
-    }
+    if (call != 1) return;
+    form.btnChange->click();  // a second convert: nothing
+    form.btnBefore->click();  // opens another image into "Before"
+    EXPECT_EQ(form.imgBefore->Picture().Width(), 5);
+    form.btnAtoB->click();  // the old result into "Before"
+    EXPECT_EQ(form.imgBefore->Picture().Width(), 10);
+    form.rgItem1->setChecked(true);  // the old result, twice as large
+    EXPECT_EQ(form.imgAfter->Picture().Width(), 20);
   };
   form.btnChange->click();
   EXPECT_EQ(window.messages.shown, std::vector<std::string>{kCompletedMessage});
   EXPECT_EQ(window.events.calls, 26 * 3 * 13);
-  EXPECT_EQ(form.ZoomFactor(), 2);
+  // The pass went on with the image it started on.
+  ASSERT_EQ(form.ResultBuffer()->Width(), 26);
+  EXPECT_EQ(form.ResultBuffer()->Image().Row(0)[0], RampEntry(4, 0));
   EXPECT_EQ(form.imgAfter->Picture().Width(), 52);
+  EXPECT_EQ(form.imgBefore->Picture().Width(), 10);
 }
 
 TEST_F(PassTest, ClosingDuringAPassStopsItFirst) {
+  bool openWhenAsked = false;
   window.events.onCall = [&](int call) {
-    if (call == 5) form.close();
+    if (call != 5) return;
+    form.close();
+    openWhenAsked = form.ResultBuffer() != nullptr;
   };
   form.btnChange->click();
+  EXPECT_TRUE(openWhenAsked);
   EXPECT_EQ(window.events.calls, 5);
   EXPECT_TRUE(window.messages.shown.empty());
   EXPECT_EQ(form.ResultBuffer(), nullptr);  // released once the pass had ended

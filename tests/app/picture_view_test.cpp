@@ -125,5 +125,24 @@ TEST(PictureViewTest, CentredViewDrawsInTheMiddle) {
   EXPECT_EQ(shown.pixelColor(4, 2), QColor(Qt::white));
 }
 
+// A 1-bit picture whose device copy would pass the pixel-store limit is drawn only where it is
+// exposed: painting it must neither fail nor hold the whole copy.
+TEST(PictureViewTest, PictureTooLargeToHoldWholeIsPaintedWhereExposed) {
+  constexpr int kSide = 16400;  // 33 MB at 1 bit, 1 GB in the device format
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(pf1bit);
+  bitmap.SetWidth(kSide);
+  bitmap.SetHeight(kSide);
+  bitmap.Canvas().SetPixels(kSide - 2, kSide - 1, clBlack);
+  TPictureView view;
+  view.Picture().Assign(&bitmap);
+  EXPECT_TRUE(view.Frame().isNull());
+  const QImage corner = view.grab(QRect(kSide - 4, kSide - 4, 4, 4)).toImage();
+  ASSERT_EQ(corner.size(), QSize(4, 4));
+  EXPECT_EQ(corner.pixelColor(2, 3), QColor(Qt::black));
+  EXPECT_EQ(corner.pixelColor(3, 3), QColor(Qt::white));
+  EXPECT_EQ(corner.pixelColor(0, 0), QColor(Qt::white));
+}
+
 }  // namespace
 }  // namespace tinct
