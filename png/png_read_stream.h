@@ -105,7 +105,8 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
   TPNGChromaticities* Chromaticities = nullptr;
   TPNGGifControl* GifControl = nullptr;
   uint32_t BackgroundColor = 0xFFFFFFFF;
-  // A palette tRNS sets the key to kPaletteMarker; PrepareBitmap resolves it to one entry or a mask.
+  // A palette tRNS sets the key to kPaletteMarker; PrepareBitmap resolves it to one entry or a
+  // mask.
   static constexpr uint32_t kPaletteMarker = 0x01FFFFFF;
   uint32_t TransparentKey = 0xFFFFFFFF;
   std::array<uint8_t, 256> PaletteAlpha{};
