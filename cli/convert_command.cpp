@@ -18,10 +18,7 @@ int RunConvert(const ConvertOptions& options) {
   try {
     TBitmap image;
     LoadAsOpenCommand(options.input, image);
-    // The save command writes a copy of what it is given.
-    TBitmap copy;
-    copy.Assign(&image);
-    copy.SaveToFile(options.output);
+    SaveAsSaveCommand(image, options.output);
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

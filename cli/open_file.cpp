@@ -24,4 +24,11 @@ void LoadAsOpenCommand(const std::string& name, TBitmap& dest) {
   throw Exception(name + ": not a .bmp, .BMP, .png or .PNG file");
 }
 
+void SaveAsSaveCommand(const TBitmap& image, const std::string& name) {
+  if (image.Empty()) throw Exception(kNothingToWrite);
+  TBitmap copy;
+  copy.Assign(&image);
+  copy.SaveToFile(name);
+}
+
 }  // namespace tinct

@@ -13,4 +13,9 @@ class TBitmap;
 // message saying so.
 void LoadAsOpenCommand(const std::string& name, TBitmap& dest);
 
+// Writes a copy of `image` as a BMP file the way the save command does. An empty image is
+// refused with kNothingToWrite and no file is made, as the window refuses to save one.
+inline constexpr const char* kNothingToWrite = "保存する画像がありません。";
+void SaveAsSaveCommand(const TBitmap& image, const std::string& name);
+
 }  // namespace tinct

@@ -48,14 +48,16 @@ class CliHost : public TRecolourHost {
     return true;
   }
   void ProcessMessages() override {
-    std::cerr << "\r\033[K" << name_ << ": swap " << step << ", " << text_ << std::flush;
+    // The bar's own numbers: the label is first set only once a pixel is finished.
+    std::cerr << "\r\033[K" << name_ << ": swap " << step << ", " << position_ << "/" << maximum_
+              << std::flush;
     drawn_ = true;
   }
   std::string StopCaption() override { return caption_; }
   void SetStopCaption(const std::string& caption) override { caption_ = caption; }
   void SetWaitPanelVisible(bool) override {}
   void SetProgressLabelVisible(bool) override {}
-  void SetProgressText(const std::string& text) override { text_ = text; }
+  void SetProgressText(const std::string&) override {}
   void SetProgressMaximum(int32_t maximum) override { maximum_ = maximum; }
   int32_t ProgressMaximum() override { return maximum_; }
   void SetProgressPosition(int32_t position) override { position_ = position; }
@@ -69,7 +71,6 @@ class CliHost : public TRecolourHost {
   bool drawn_ = false;
   std::chrono::steady_clock::time_point last_{};
   std::string caption_;
-  std::string text_;
   int32_t maximum_ = 0;
   int32_t position_ = 0;
 };
@@ -98,9 +99,7 @@ void RecolourFile(const std::string& input, const std::string& output,
     pass.Run(image);
     image.Assign(&host.result);
   }
-  TBitmap copy;
-  copy.Assign(&image);
-  copy.SaveToFile(output);
+  SaveAsSaveCommand(image, output);
 }
 
 }  // namespace

@@ -36,6 +36,13 @@ TBitmapImage& TBitmap::MutableImage() {
   return *image_;
 }
 
+const TBitmapImage& TBitmap::SourceImage() {
+  const TBitmapImage& image = *image_;
+  if (!image.keptFile.empty() || image.colorsUsed != 0 || image.colorsImportant != 0)
+    MutableImage();
+  return *image_;
+}
+
 void TBitmap::SetImage(std::unique_ptr<TBitmapImage> image) {
   image_ = std::move(image);
 }
@@ -159,10 +166,17 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
 void TBitmap::SetHandleType(THandleType type) {
   if (type == HandleType()) return;
   if (!image_->HasPixels()) {
-    // Only the kind is recorded; the next image is made in it.
+    // Only the kind is recorded; the next image is made in it. The device kind is always the
+    // device format's own layout, whatever the empty image held before.
     TBitmapImage& image = MutableImage();
-    image.device = type == bmDDB;
-    image.format = type == bmDDB ? pfDevice : (image.format == pfDevice ? pf32bit : image.format);
+    if (type == bmDDB) {
+      auto device = MakeImage(pfDevice, image.width, image.height);
+      device->palette = std::move(image.palette);
+      image_ = std::move(device);
+      return;
+    }
+    image.device = false;
+    if (image.format == pfDevice) image.format = pf32bit;
     return;
   }
   if (type == bmDDB) {
@@ -224,6 +238,7 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
   if (Transparent()) skip = ResolveColor(TransparentColor());
   TBitmapImage& dest = canvas.Handle().MutableImage();
   CopyScaled(dest, rect, *image_, TRect{0, 0, image_->width, image_->height}, skip);
+  canvas.Owner().Changed(&canvas.Owner());
 }
 
 void TBitmap::LoadFromStream(TStream& stream) {

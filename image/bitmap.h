@@ -63,6 +63,10 @@ class TBitmap : public TGraphic {
   const TBitmapImage& Image() const { return *image_; }
   // The image made private for writing, with the kept file bytes and colour counts dropped.
   TBitmapImage& MutableImage();
+  // The image as the source of a scaled copy. Taking a surface counts as a write, so the kept
+  // file bytes and colour counts go; the pixels are only read, so the image is made private
+  // only when there is something to drop.
+  const TBitmapImage& SourceImage();
   // Replaces the image with a new private one (the BMP reader's and the converters' result).
   void SetImage(std::unique_ptr<TBitmapImage> image);
 

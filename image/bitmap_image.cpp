@@ -44,6 +44,9 @@ std::array<MaskChannel, 3> ChannelsFromMasks(const std::array<uint32_t, 3>& mask
 
 std::array<MaskChannel, 3> TBitmapImage::Channels() const {
   if (masks != std::array<uint32_t, 3>{}) return ChannelsFromMasks(masks);
+  // Masks of 0 with compression 3 are written back as 5-6-5; they read the same way.
+  if (bitsPerPixel == 16 && compression == kBiBitfields)
+    return ChannelsFromMasks({0xF800, 0x07E0, 0x001F});
   if (bitsPerPixel == 16) return ChannelsFromMasks({0x7C00, 0x03E0, 0x001F});
   return ChannelsFromMasks({0xFF0000, 0x00FF00, 0x0000FF});
 }

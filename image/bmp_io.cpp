@@ -47,12 +47,14 @@ struct BmpHeader {
 
 BmpHeader ReadHeader(TStream& stream, int64_t left) {
   BmpHeader h;
+  // A file that ends inside its bitmap header is not a bitmap, whichever header it has.
+  if (left < 4) Invalid();
   uint8_t sizeBytes[4];
   stream.ReadBuffer(sizeBytes, 4);
   h.size = Le32(sizeBytes);
   // Headers too short to hold the info fields, or longer than the file, are refused before
   // anything is read from them.
-  if (h.size != kCoreHeaderSize && (h.size < kInfoHeaderSize || h.size > uint64_t(left))) Invalid();
+  if (h.size > uint64_t(left) || (h.size != kCoreHeaderSize && h.size < kInfoHeaderSize)) Invalid();
   std::vector<uint8_t> bytes(h.size);  // offsets below count from the header's first byte
   stream.ReadBuffer(bytes.data() + 4, h.size - 4);
   const uint8_t* p = bytes.data();

@@ -1,5 +1,6 @@
 #include "image/bmp_rle.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +19,8 @@ class RleTarget {
   }
 
   bool Done() const { return y_ >= image_.height; }
+  // Pixels a run can still place in the current line; the rest of a run is dropped unread.
+  int Room() const { return x_ < image_.width ? image_.width - x_ : 0; }
 
   // Pixels past the right edge are dropped; x stops at the width so it cannot overflow.
   void Put(uint8_t index) {
@@ -66,7 +69,8 @@ void DecodeRle(std::span<const uint8_t> data, int bits, const std::vector<TRGBQu
     const uint8_t value = data[pos + 1];
     pos += 2;
     if (count > 0) {
-      for (int i = 0; i < count; ++i)
+      const int placed = std::min<int>(count, out.Room());
+      for (int i = 0; i < placed; ++i)
         out.Put(bits == 8 ? value : uint8_t(i % 2 == 0 ? value >> 4 : value & 0x0F));
       continue;
     }
@@ -82,7 +86,8 @@ void DecodeRle(std::span<const uint8_t> data, int bits, const std::vector<TRGBQu
       // An absolute run of `value` pixels, padded to a 16-bit boundary.
       const size_t bytes = bits == 8 ? value : (size_t(value) + 1) / 2;
       if (pos + bytes > n) break;
-      for (int i = 0; i < value; ++i) {
+      const int placed = std::min<int>(value, out.Room());
+      for (int i = 0; i < placed; ++i) {
         const uint8_t b = data[pos + (bits == 8 ? size_t(i) : size_t(i) / 2)];
         out.Put(bits == 8 ? b : uint8_t(i % 2 == 0 ? b >> 4 : b & 0x0F));
       }

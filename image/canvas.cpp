@@ -16,6 +16,7 @@ void TCanvas::SetPixels(int x, int y, TColor color) {
   TBitmapImage& image = owner_.MutableImage();
   if (!image.HasPixels() || x < 0 || y < 0 || x >= image.width || y >= image.height) return;
   WritePixel(image, x, y, bgrx);
+  owner_.Changed(&owner_);
 }
 
 TBitmap& TCanvas::Handle() {

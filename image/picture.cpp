@@ -60,7 +60,8 @@ void TPicture::AssignTo(TGraphic& dest) const {
     dest.Assign(graphic_.get());
     return;
   }
-  ThrowAssignError(graphic_ ? graphic_->ClassName() : "TPicture", dest.ClassName());
+  // The picture itself is what could not be assigned.
+  ThrowAssignError("TPicture", dest.ClassName());
 }
 
 void TPicture::LoadFromFile(const std::string& name) {

@@ -79,11 +79,13 @@ void CopyScaled(TBitmapImage& dest, const TRect& destRect, const TBitmapImage& s
   }
 }
 
-void StretchBlt(TBitmap& dest, int dx, int dy, int dw, int dh, const TBitmap& src, int sx, int sy,
+void StretchBlt(TBitmap& dest, int dx, int dy, int dw, int dh, TBitmap& src, int sx, int sy,
                 int sw, int sh) {
+  const TBitmapImage& source = src.SourceImage();
   if (dw <= 0 || dh <= 0 || dest.Image().width == 0 || dest.Image().height == 0) return;
   TBitmapImage& target = dest.MutableImage();
-  CopyScaled(target, TRect{dx, dy, dx + dw, dy + dh}, src.Image(), TRect{sx, sy, sx + sw, sy + sh});
+  CopyScaled(target, TRect{dx, dy, dx + dw, dy + dh}, source, TRect{sx, sy, sx + sw, sy + sh});
+  dest.Changed(&dest);
 }
 
 }  // namespace tinct

@@ -102,12 +102,18 @@ TEST_F(Cli, Errors) {
       {"convert " + Good("pal8.bmp") + " /nonexistent/dir/o.bmp", 1,
        "ファイル /nonexistent/dir/o.bmp を作成できません"},
       {"convert picture.gif " + Path("o.bmp"), 1, "not a .bmp"},
+      // An empty image is not saved, as the window's save command refuses it.
+      {"convert " + Path("empty.bmp") + " " + Path("o.bmp"), 1, "保存する画像がありません。"},
+      {"recolour --swap 0:4 " + Path("empty.bmp") + " -o " + Path("o.bmp"), 1,
+       "保存する画像がありません。"},
   };
+  std::ofstream(Path("empty.bmp")).close();
   for (const Case& c : cases) {
     const Result r = Run(c.args);
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
   }
+  EXPECT_FALSE(fs::exists(Path("o.bmp")));
   EXPECT_EQ(Run("--help").status, 0);
 }
 

@@ -189,6 +189,41 @@ TEST(Bitmap, DrawLeavesTheTransparentColourUndrawn) {
   EXPECT_EQ(view.Canvas().Pixels(3, 1), clWhite);
 }
 
+TEST(Bitmap, HandleTypeDeviceMakesTheNextImageInTheDeviceFormat) {
+  TBitmap b;
+  b.SetPixelFormat(pf8bit);
+  b.SetHandleType(bmDDB);
+  EXPECT_EQ(b.HandleType(), bmDDB);
+  b.SetWidth(3);
+  b.SetHeight(2);
+  EXPECT_EQ(b.PixelFormat(), pfDevice);
+  EXPECT_EQ(b.Image().bitsPerPixel, 32);
+  b.Canvas().SetPixels(1, 1, MakeColor(1, 2, 3));
+  EXPECT_EQ(b.Canvas().Pixels(1, 1), MakeColor(1, 2, 3));
+
+  b.SetHandleType(bmDIB);  // with pixels: the same image, device-independent at 32 bits
+  EXPECT_EQ(b.HandleType(), bmDIB);
+  EXPECT_EQ(b.PixelFormat(), pf32bit);
+  EXPECT_EQ(b.Canvas().Pixels(1, 1), MakeColor(1, 2, 3));
+}
+
+TEST(Bitmap, EveryWriteSignalsAChange) {
+  TBitmap b;
+  b.SetWidth(2);
+  b.SetHeight(2);
+  int changes = 0;
+  b.OnChange = [&](void*) { ++changes; };
+  b.Canvas().SetPixels(0, 0, clBlack);
+  EXPECT_EQ(changes, 1);
+  TBitmap src;
+  src.SetWidth(1);
+  src.SetHeight(1);
+  StretchBlt(b, 0, 0, 2, 2, src, 0, 0, 1, 1);
+  EXPECT_EQ(changes, 2);
+  src.Draw(b.Canvas(), TRect{0, 0, 1, 1});
+  EXPECT_EQ(changes, 3);
+}
+
 TEST(ScaledCopy, WholeFactorsMakeBlocks) {
   struct Case {
     int sw, sh, dw, dh;

@@ -8,6 +8,7 @@
 #include "image/bitmap.h"
 #include "image/canvas.h"
 #include "image/exceptions.h"
+#include "image/scaled_copy.h"
 #include "image/stream.h"
 
 namespace tinct {
@@ -109,6 +110,11 @@ TEST(BmpRead, Refusals) {
   std::memcpy(&huge[18], "\xff\xff\xff\x3f", 4);  // width near 2^30: the store overflows
   Bytes truncatedTable = Bmp8{}.Make();
   truncatedTable.resize(14 + 40 + 100);
+  Bytes inSizeField = Bmp8{}.Make();
+  inSizeField.resize(14 + 2);
+  Bytes inCoreHeader = Bmp8{}.Make();
+  inCoreHeader.resize(14 + 8);
+  inCoreHeader[14] = 12;  // a core header, cut after its width
   const Case cases[] = {
       {"not BM", notBm, msg::kInvalidBitmap},
       {"planes 2", planes, msg::kInvalidBitmap},
@@ -117,6 +123,8 @@ TEST(BmpRead, Refusals) {
       {"huge width", huge, msg::kInvalidBitmap},
       {"table cut short", truncatedTable, msg::kStreamRead},
       {"file header cut short", Bytes{'B', 'M', 0, 0}, msg::kStreamRead},
+      {"ends in the header size", inSizeField, msg::kInvalidBitmap},
+      {"ends in the core header", inCoreHeader, msg::kInvalidBitmap},
   };
   for (const Case& c : cases) {
     auto b = Load(Bmp8{}.Make());
@@ -219,6 +227,39 @@ TEST(BmpWrite, RunLengthFilesComeBackUnchangedUntilWritten) {
   EXPECT_EQ(again->Canvas().Pixels(0, 0), clWhite);
   EXPECT_EQ(again->Canvas().Pixels(1, 0), MakeColor(1, 1, 1));
   EXPECT_EQ(GetPaletteEntryCount(again->Palette()), 2u);  // the colour table travels along
+
+  // Being the source of a scaled copy counts as a write too, for that Bitmap alone.
+  auto source = Load(rle);
+  TBitmap sharer;
+  sharer.Assign(source.get());
+  TBitmap zoomed;
+  zoomed.SetWidth(8);
+  zoomed.SetHeight(2);
+  StretchBlt(zoomed, 0, 0, 8, 2, *source, 0, 0, 4, 1);
+  EXPECT_EQ(Save(sharer), rle);
+  EXPECT_EQ(Get32(Save(*source), 14 + 16), 0u);  // written out plain
+}
+
+// Masks of 0 with compression 3 read as the 5-6-5 masks the writer gives them, so a round
+// trip keeps the colours.
+TEST(BmpRead, ZeroMasksAtSixteenBitsAreFiveSixFive) {
+  Bytes b{'B', 'M'};
+  Put32(b, 0);
+  Put32(b, 0);
+  Put32(b, 14 + 56);
+  Put32(b, 56);  // a 56-byte header, with room for masks of its own
+  Put32(b, 1);
+  Put32(b, 1);
+  Put16(b, 1);
+  Put16(b, 16);
+  Put32(b, 3);  // compression 3, with every mask 0
+  Put32(b, 4);
+  for (int i = 0; i < 4; ++i) Put32(b, 0);
+  for (int i = 0; i < 4; ++i) Put32(b, 0);  // red, green, blue and alpha masks
+  Put32(b, 0xF800);                         // one red pixel at 5-6-5, padding
+  auto bitmap = Load(b);
+  EXPECT_EQ(bitmap->Canvas().Pixels(0, 0), MakeColor(255, 0, 0));
+  EXPECT_EQ(Load(Save(*bitmap))->Canvas().Pixels(0, 0), MakeColor(255, 0, 0));
 }
 
 TEST(BmpWrite, TopDownFilesRoundTripByteForByte) {

@@ -102,7 +102,12 @@ TEST(Picture, FailedLoadsKeepWhatWasHeld) {
 TEST(Picture, AssignToNeedsTheHeldClass) {
   TPicture p;
   TBitmap dest;
-  EXPECT_THROW(p.AssignTo(dest), EConvertError);
+  try {
+    p.AssignTo(dest);
+    ADD_FAILURE() << "an empty picture was assigned";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "TPicture を TBitmap に代入することはできません");
+  }
   p.Bitmap().SetWidth(2);
   p.Bitmap().SetHeight(2);
   p.AssignTo(dest);
