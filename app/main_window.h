@@ -54,7 +54,7 @@ class TfrmMain : public QWidget, public Ui::TfrmMainLayout {
   void btnAtoBClick();
 
   // Replaces the "After" view's picture by a copy of `bitmap` enlarged `factor` times.
-  void ShowZoomed(const TBitmap& bitmap, double factor);
+  void ShowZoomed(TBitmap& bitmap, double factor);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

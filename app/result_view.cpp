@@ -4,7 +4,7 @@
 
 namespace tinct {
 
-void TfrmMain::ShowZoomed(const TBitmap& bitmap, double factor) {
+void TfrmMain::ShowZoomed(TBitmap& bitmap, double factor) {
   const int width = int(bitmap.Width() * factor);
   const int height = int(bitmap.Height() * factor);
   // Made in the display's format; a size beyond the pixel-store limit fails here with
