@@ -1,6 +1,7 @@
 // PNG decode of 2048 x 2048 images by our reader, libpng, libspng and stb_image, each into its
 // natural output, beside a bare zlib inflate of the same image data (the floor). Prints each
-// case's time and the ratios ours / peer and ours / floor.
+// case's time and the ratios ours / peer and ours / floor, then the heap each decoder takes at
+// its peak beyond the output it leaves.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <spng.h>
@@ -10,8 +11,14 @@
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,9 +27,74 @@
 #include "png/orb_png.h"
 #include "timing_reporter.h"
 
+// Every heap block is counted, so that the peak a decode reaches above what it started with can
+// be read off afterwards. One thread only.
+namespace heap {
+long long live = 0;
+long long peak = 0;
+void Note(void* p) {
+  if (!p) return;
+  live += (long long)malloc_usable_size(p);
+  if (live > peak) peak = live;
+}
+void Forget(void* p) {
+  if (p) live -= (long long)malloc_usable_size(p);
+}
+}  // namespace heap
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+
+void* malloc(size_t n) {
+  void* p = __libc_malloc(n);
+  heap::Note(p);
+  return p;
+}
+void* calloc(size_t count, size_t n) {
+  void* p = __libc_calloc(count, n);
+  heap::Note(p);
+  return p;
+}
+void* realloc(void* old, size_t n) {
+  const long long before = old ? (long long)malloc_usable_size(old) : 0;
+  void* p = __libc_realloc(old, n);
+  if (p || n == 0) heap::live -= before;
+  heap::Note(p);
+  return p;
+}
+void* memalign(size_t alignment, size_t n) {
+  void* p = __libc_memalign(alignment, n);
+  heap::Note(p);
+  return p;
+}
+void* aligned_alloc(size_t alignment, size_t n) {
+  return memalign(alignment, n);
+}
+int posix_memalign(void** out, size_t alignment, size_t n) {
+  void* p = memalign(alignment, n);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void free(void* p) {
+  heap::Forget(p);
+  __libc_free(p);
+}
+}
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// What the last decode left as its output, in bytes.
+size_t& OutputBytes() {
+  static size_t bytes = 0;
+  return bytes;
+}
 constexpr int kSide = 2048;
 
 struct Sample {
@@ -116,14 +188,15 @@ const Sample& SampleFor(const std::string& name) {
   return samples[name] = MakeSample(type, name == "rgb_adam7");
 }
 
-void BM_Ours(benchmark::State& state, std::string name) {
-  const Sample& s = SampleFor(name);
-  for (auto _ : state) {
-    tinct::TOrbPNG png;
-    tinct::TBorrowedMemoryStream in(s.file);
-    png.LoadFromStream(in);
-    benchmark::DoNotOptimize(png.ImageBitmap->Image().pixels.data());
-  }
+// Each decoder into its natural output, once.
+void DecodeOurs(const Sample& s) {
+  tinct::TOrbPNG png;
+  tinct::TBorrowedMemoryStream in(s.file);
+  png.LoadFromStream(in);
+  benchmark::DoNotOptimize(png.ImageBitmap->Image().pixels.data());
+  // What the decode leaves: the bitmap and, for an alpha channel, its mask.
+  OutputBytes() = png.ImageBitmap->Image().pixels.size() +
+                  (png.AlphaBitmap ? png.AlphaBitmap->Image().pixels.size() : 0);
 }
 
 struct MemoryReader {
@@ -131,63 +204,70 @@ struct MemoryReader {
   size_t at = 0;
 };
 
-void BM_Libpng(benchmark::State& state, std::string name) {
-  const Sample& s = SampleFor(name);
-  for (auto _ : state) {
-    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(p);
-    MemoryReader reader{&s.file};
-    png_set_read_fn(p, &reader, [](png_structp ps, png_bytep out, png_size_t n) {
-      auto* r = static_cast<MemoryReader*>(png_get_io_ptr(ps));
-      std::memcpy(out, r->data->data() + r->at, n);
-      r->at += n;
-    });
-    png_read_info(p, info);
-    png_set_interlace_handling(p);
-    png_read_update_info(p, info);
-    const size_t rowBytes = png_get_rowbytes(p, info);
-    Bytes image(rowBytes * kSide);
-    std::vector<png_bytep> rows(kSide);
-    for (int y = 0; y < kSide; ++y) rows[y] = image.data() + rowBytes * y;
-    png_read_image(p, rows.data());
-    png_read_end(p, nullptr);
-    png_destroy_read_struct(&p, &info, nullptr);
-    benchmark::DoNotOptimize(image.data());
-  }
+void DecodeLibpng(const Sample& s) {
+  png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(p);
+  MemoryReader reader{&s.file};
+  png_set_read_fn(p, &reader, [](png_structp ps, png_bytep out, png_size_t n) {
+    auto* r = static_cast<MemoryReader*>(png_get_io_ptr(ps));
+    std::memcpy(out, r->data->data() + r->at, n);
+    r->at += n;
+  });
+  png_read_info(p, info);
+  png_set_interlace_handling(p);
+  png_read_update_info(p, info);
+  const size_t rowBytes = png_get_rowbytes(p, info);
+  Bytes image(rowBytes * kSide);
+  std::vector<png_bytep> rows(kSide);
+  for (int y = 0; y < kSide; ++y) rows[y] = image.data() + rowBytes * y;
+  png_read_image(p, rows.data());
+  png_read_end(p, nullptr);
+  png_destroy_read_struct(&p, &info, nullptr);
+  benchmark::DoNotOptimize(image.data());
+  OutputBytes() = image.size();
 }
 
-void BM_Spng(benchmark::State& state, std::string name) {
-  const Sample& s = SampleFor(name);
-  for (auto _ : state) {
-    spng_ctx* ctx = spng_ctx_new(0);
-    spng_set_png_buffer(ctx, s.file.data(), s.file.size());
-    size_t size = 0;
-    spng_decoded_image_size(ctx, SPNG_FMT_PNG, &size);
-    Bytes image(size);
-    spng_decode_image(ctx, image.data(), size, SPNG_FMT_PNG, 0);
-    spng_ctx_free(ctx);
-    benchmark::DoNotOptimize(image.data());
-  }
+void DecodeSpng(const Sample& s) {
+  spng_ctx* ctx = spng_ctx_new(0);
+  spng_set_png_buffer(ctx, s.file.data(), s.file.size());
+  size_t size = 0;
+  spng_decoded_image_size(ctx, SPNG_FMT_PNG, &size);
+  Bytes image(size);
+  spng_decode_image(ctx, image.data(), size, SPNG_FMT_PNG, 0);
+  spng_ctx_free(ctx);
+  benchmark::DoNotOptimize(image.data());
+  OutputBytes() = image.size();
 }
 
-void BM_Stb(benchmark::State& state, std::string name) {
-  const Sample& s = SampleFor(name);
-  for (auto _ : state) {
-    int w, h, n;
-    stbi_uc* image = stbi_load_from_memory(s.file.data(), int(s.file.size()), &w, &h, &n, 0);
-    benchmark::DoNotOptimize(image);
-    stbi_image_free(image);
-  }
+void DecodeStb(const Sample& s) {
+  int w, h, n;
+  stbi_uc* image = stbi_load_from_memory(s.file.data(), int(s.file.size()), &w, &h, &n, 0);
+  benchmark::DoNotOptimize(image);
+  stbi_image_free(image);
+  OutputBytes() = size_t(w) * size_t(h) * size_t(n);
 }
 
-void BM_Inflate(benchmark::State& state, std::string name) {
+void DecodeInflate(const Sample& s) {
+  static Bytes out;
+  out.resize(s.rawSize);
+  uLongf size = uLongf(out.size());
+  uncompress(out.data(), &size, s.idat.data(), uLong(s.idat.size()));
+  benchmark::DoNotOptimize(out.data());
+}
+
+using Decoder = void (*)(const Sample&);
+
+void BM_Decode(benchmark::State& state, std::string name, Decoder decode) {
   const Sample& s = SampleFor(name);
-  Bytes out(s.rawSize);
-  for (auto _ : state) {
-    uLongf size = uLongf(out.size());
-    uncompress(out.data(), &size, s.idat.data(), uLong(s.idat.size()));
-    benchmark::DoNotOptimize(out.data());
-  }
+  for (auto _ : state) decode(s);
+}
+
+// The heap a decode takes at its peak beyond what it leaves as its output, in KiB.
+double PeakOverOutputKiB(const Sample& s, Decoder decode) {
+  heap::peak = heap::live;
+  const long long before = heap::live;
+  decode(s);
+  return double(heap::peak - before - (long long)OutputBytes()) / 1024;
 }
 
 const char* const kCases[] = {"rgb", "rgba", "grey", "palette", "rgb_adam7"};
@@ -195,14 +275,19 @@ const char* const kCases[] = {"rgb", "rgba", "grey", "palette", "rgb_adam7"};
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::pair<const char*, Decoder> decoders[] = {{"BM_Ours/", &DecodeOurs},
+                                                      {"BM_Libpng/", &DecodeLibpng},
+                                                      {"BM_Spng/", &DecodeSpng},
+                                                      {"BM_Stb/", &DecodeStb}};
   for (const char* c : kCases) {
-    for (auto [label, fn] : {std::pair{"BM_Ours/", &BM_Ours}, std::pair{"BM_Libpng/", &BM_Libpng},
-                             std::pair{"BM_Spng/", &BM_Spng}, std::pair{"BM_Stb/", &BM_Stb},
-                             std::pair{"BM_Inflate/", &BM_Inflate}})
-      benchmark::RegisterBenchmark((label + std::string(c)).c_str(), fn, std::string(c))
+    for (auto [label, fn] : decoders)
+      benchmark::RegisterBenchmark((label + std::string(c)).c_str(), BM_Decode, std::string(c), fn)
           ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_Inflate/" + std::string(c)).c_str(), BM_Decode,
+                                 std::string(c), &DecodeInflate)
+        ->Unit(benchmark::kMillisecond);
   }
-  return tinct::bench::RunAndPrintRatios(argc, argv, [](const tinct::bench::TimingReporter& t) {
+  return tinct::bench::RunAndPrintRatios(argc, argv, [&](const tinct::bench::TimingReporter& t) {
     std::printf("\nratio ours / other (goals: below 1 against libpng, within 1.3 of inflate)\n");
     std::printf("  %-10s %8s %8s %8s %8s\n", "case", "libpng", "spng", "stb", "inflate");
     for (const char* c : kCases) {
@@ -210,6 +295,18 @@ int main(int argc, char** argv) {
       for (const char* peer : {"BM_Libpng/", "BM_Spng/", "BM_Stb/", "BM_Inflate/"})
         std::printf(" %7.2fx", t.Ratio(std::string("BM_Ours/") + c, peer + std::string(c)));
       std::printf("\n");
+    }
+    std::printf(
+        "\npeak heap during one decode beyond its output (ours: the bitmap and its mask), KiB\n");
+    std::printf("  %-10s %8s %8s %8s %8s %12s\n", "case", "ours", "libpng", "spng", "stb",
+                "ours' rows");
+    for (const char* c : kCases) {
+      const Sample& s = SampleFor(c);
+      std::printf("  %-10s", c);
+      for (auto [label, fn] : decoders) std::printf(" %8.0f", PeakOverOutputKiB(s, fn));
+      // The row buffers our reader holds: two PNG rows, a converted row and an alpha row.
+      const double row = double(s.rawSize) / kSide / 1024;
+      std::printf(" %12.0f\n", 4 * row);
     }
   });
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "app/pass_host.h"
 #include "app/qt_platform.h"
 #include "recolour/recolour_pass.h"
 #include "timing_reporter.h"
@@ -118,6 +119,22 @@ void BM_PassInWindow(benchmark::State& state) {
   for (auto _ : state) window.form.btnChangeClick();
 }
 
+// The window as host, with its real dispatch, wait panel, progress and stop label, but the
+// finished result only kept: what the window adds to the pass itself, without the result view.
+class TUndisplayedWindowHost : public TWindowPassHost {
+ public:
+  using TWindowPassHost::TWindowPassHost;
+  void PassCompleted(const TBitmap& result) override { benchmark::DoNotOptimize(&result); }
+};
+
+void BM_PassWithWindowHost(benchmark::State& state) {
+  TBenchWindow window;
+  TUndisplayedWindowHost host(window.form);
+  TPaletteTable table{};
+  TRecolourPass pass(host, table);
+  for (auto _ : state) pass.Run(Sample());
+}
+
 // From a click on the stop label, queued at the first dispatch of a pass over the large
 // 24-bit image, to the end of the pass; negative when the pass ended before the click.
 double StopAnswerMilliseconds() {
@@ -137,8 +154,10 @@ double StopAnswerMilliseconds() {
 
 void BM_ShowZoomed(benchmark::State& state) {
   TBenchWindow window;
+  TBitmap result;
+  result.Assign(&Sample());
   for (auto _ : state) {
-    window.form.ShowZoomed(Sample(), 1);
+    window.form.ShowZoomed(result, 1);
     window.form.imgAfter->Frame();
   }
 }
@@ -150,8 +169,24 @@ void BM_DirectPassAlone(benchmark::State& state) {
   TRecolourPass pass(host, table);
   for (auto _ : state) pass.Run(DirectSample());
 }
+void BM_DirectPassInWindow(benchmark::State& state) {
+  TBenchWindow window(DirectSample());
+  for (auto _ : state) window.form.btnChangeClick();
+}
+
+void BM_DirectPassWithWindowHost(benchmark::State& state) {
+  TBenchWindow window(DirectSample());
+  TUndisplayedWindowHost host(window.form);
+  TPaletteTable table{};
+  TRecolourPass pass(host, table);
+  for (auto _ : state) pass.Run(DirectSample());
+}
+
 BENCHMARK(BM_DirectPassAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectPassWithWindowHost)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectPassInWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassWithWindowHost)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PassInWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -160,8 +195,18 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   return tinct::bench::RunAndPrintRatios(argc, argv, [](const tinct::bench::TimingReporter& t) {
-    std::printf("\npass in the window / pass alone, %d x %d 8-bit: %.2fx (goal: within 1.5x)\n",
-                kSide, kSide, t.Ratio("BM_PassInWindow", "BM_PassAlone"));
+    // The window adds a fixed cost (the wait panel painted and taken away, the result view
+    // made); the pass over a 2048 x 2048 8-bit sheet is short enough that it shows.
+    std::printf("\nratio to the pass alone (goal: within 1.5x)  %14s %14s\n", "window as host",
+                "convert click");
+    std::printf("  %d x %d 8-bit %27.2fx %13.2fx\n", kSide, kSide,
+                t.Ratio("BM_PassWithWindowHost", "BM_PassAlone"),
+                t.Ratio("BM_PassInWindow", "BM_PassAlone"));
+    std::printf("  %d x %d 24-bit %26.2fx %13.2fx\n", 2 * kSide, 2 * kSide,
+                t.Ratio("BM_DirectPassWithWindowHost", "BM_DirectPassAlone"),
+                t.Ratio("BM_DirectPassInWindow", "BM_DirectPassAlone"));
+    std::printf("the result view's scaled copy and first paint, %d x %d: %.2f ms\n", kSide, kSide,
+                t.Time("BM_ShowZoomed"));
     std::printf("stop click answered after %.1f ms (goal: within 50 ms)\n",
                 StopAnswerMilliseconds());
   });
