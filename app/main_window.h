@@ -53,6 +53,9 @@ class TfrmMain : public QWidget, public Ui::TfrmMainLayout {
   void rgClick();
   void btnAtoBClick();
 
+  // Copies the Bitmap's palette into the window's palette table, as every pass does first.
+  void SnapshotPalette(const TBitmap& bitmap);
+
   // Replaces the "After" view's picture by a copy of `bitmap` enlarged `factor` times.
   void ShowZoomed(TBitmap& bitmap, double factor);
 

@@ -1,6 +1,7 @@
 #include "app/pass_host.h"
 
 #include "app/main_window.h"
+#include "recolour/palette_table.h"
 #include "recolour/recolour_pass.h"
 
 namespace tinct {
@@ -82,6 +83,10 @@ void TfrmMain::btnChangeClick() {
     }
   } end{*this};
   pass_->Run(imgBefore->Picture().Bitmap());
+}
+
+void TfrmMain::SnapshotPalette(const TBitmap& bitmap) {
+  tinct::SnapshotPalette(bitmap, paletteTable_);
 }
 
 void TfrmMain::lblStopClick() {

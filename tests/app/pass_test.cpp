@@ -186,6 +186,23 @@ TEST_F(PassTest, TheCommandLineGivesTheWindowsPixels) {
   EXPECT_EQ(fromCli.Image().Row(1)[3], RampEntry(11, 3));
 }
 
+TEST(SnapshotTest, APaletteFillsItsEntriesAndNoPaletteLeavesTheTable) {
+  TScriptedWindow window;
+  TfrmMain& form = *window.form;
+  TBitmap small;
+  small.SetPixelFormat(pf8bit);
+  const std::vector<TPaletteEntry> two{EntryColour(1), EntryColour(2)};
+  small.SetPalette(CreatePalette(two));
+  form.SnapshotPalette(*Sprite());
+  form.SnapshotPalette(small);  // two entries: the rest keep the sprite's
+  EXPECT_EQ(form.PaletteTable()[1], EntryColour(2));
+  EXPECT_EQ(form.PaletteTable()[200], EntryColour(200));
+  TBitmap direct;
+  direct.SetPixelFormat(pf24bit);
+  form.SnapshotPalette(direct);
+  EXPECT_EQ(form.PaletteTable()[0], EntryColour(1));
+}
+
 TEST(ResultViewTest, ZoomAndCopyBackBeforeAnyConversion) {
   TScriptedWindow window;
   TfrmMain& form = *window.form;
