@@ -43,6 +43,8 @@ void FillColourList(QComboBox& list) {
     swatch.fill(QColor(colour.red, colour.green, colour.blue));
     list.addItem(QIcon(swatch),
                  QString::fromUtf8(colour.caption.data(), qsizetype(colour.caption.size())));
+    // Rows of the open list are 16 pixels high, the swatch's own height.
+    list.setItemData(list.count() - 1, QSize(0, 16), Qt::SizeHintRole);
   }
 }
 
