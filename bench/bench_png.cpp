@@ -99,8 +99,9 @@ constexpr int kSide = 2048;
 
 struct Sample {
   Bytes file;
-  Bytes idat;          // the zlib stream of the image data
-  size_t rawSize = 0;  // inflated bytes
+  Bytes idat;                  // the zlib stream of the image data
+  size_t rawSize = 0;          // inflated bytes
+  std::vector<uInt> rowBytes;  // each row's inflated bytes, its filter byte included
 };
 
 void PutLong(Bytes& out, uint32_t v) {
@@ -128,6 +129,7 @@ Sample MakeSample(int colorType, bool adam7) {
   static const int kPass[7][4] = {{0, 8, 0, 8}, {0, 8, 4, 8}, {4, 8, 0, 4}, {0, 4, 2, 4},
                                   {2, 4, 0, 2}, {0, 2, 1, 2}, {1, 2, 0, 1}};
   Bytes raw;
+  std::vector<uInt> rows_;
   int filter = 1;
   for (int p = 0; p < (adam7 ? 7 : 1); ++p) {
     const int* g = adam7 ? kPass[p] : nullptr;
@@ -138,6 +140,7 @@ Sample MakeSample(int colorType, bool adam7) {
         row.insert(row.end(), rows[y].begin() + x * channels, rows[y].begin() + (x + 1) * channels);
       if (above.empty()) above.assign(row.size(), 0);
       raw.push_back(uint8_t(filter));
+      rows_.push_back(uInt(row.size() + 1));
       for (size_t i = 0; i < row.size(); ++i) {
         const int a = i >= size_t(channels) ? row[i - channels] : 0;
         const int b = above[i];
@@ -155,6 +158,7 @@ Sample MakeSample(int colorType, bool adam7) {
   }
   Sample s;
   s.rawSize = raw.size();
+  s.rowBytes = std::move(rows_);
   uLongf size = compressBound(uLong(raw.size()));
   s.idat.resize(size);
   compress2(s.idat.data(), &size, raw.data(), uLong(raw.size()), 6);
@@ -255,6 +259,25 @@ void DecodeInflate(const Sample& s) {
   benchmark::DoNotOptimize(out.data());
 }
 
+// The same inflate a row at a time, as a PNG reader that unfilters each row as it comes must
+// call it: the floor for such a reader.
+void DecodeInflateRows(const Sample& s) {
+  static Bytes row;
+  z_stream z{};
+  inflateInit(&z);
+  z.next_in = const_cast<Bytef*>(s.idat.data());
+  z.avail_in = uInt(s.idat.size());
+  for (const uInt bytes : s.rowBytes) {
+    row.resize(bytes);
+    z.next_out = row.data();
+    z.avail_out = bytes;
+    while (z.avail_out > 0 && inflate(&z, Z_NO_FLUSH) == Z_OK) {
+    }
+    benchmark::DoNotOptimize(row.data());
+  }
+  inflateEnd(&z);
+}
+
 using Decoder = void (*)(const Sample&);
 
 void BM_Decode(benchmark::State& state, std::string name, Decoder decode) {
@@ -286,13 +309,18 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("BM_Inflate/" + std::string(c)).c_str(), BM_Decode,
                                  std::string(c), &DecodeInflate)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_InflateRows/" + std::string(c)).c_str(), BM_Decode,
+                                 std::string(c), &DecodeInflateRows)
+        ->Unit(benchmark::kMillisecond);
   }
   return tinct::bench::RunAndPrintRatios(argc, argv, [&](const tinct::bench::TimingReporter& t) {
     std::printf("\nratio ours / other (goals: below 1 against libpng, within 1.3 of inflate)\n");
-    std::printf("  %-10s %8s %8s %8s %8s\n", "case", "libpng", "spng", "stb", "inflate");
+    std::printf("  %-10s %8s %8s %8s %8s %8s\n", "case", "libpng", "spng", "stb", "inflate",
+                "by rows");
     for (const char* c : kCases) {
       std::printf("  %-10s", c);
-      for (const char* peer : {"BM_Libpng/", "BM_Spng/", "BM_Stb/", "BM_Inflate/"})
+      for (const char* peer :
+           {"BM_Libpng/", "BM_Spng/", "BM_Stb/", "BM_Inflate/", "BM_InflateRows/"})
         std::printf(" %7.2fx", t.Ratio(std::string("BM_Ours/") + c, peer + std::string(c)));
       std::printf("\n");
     }
