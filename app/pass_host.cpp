@@ -46,7 +46,11 @@ int32_t TWindowPassHost::ProgressMaximum() {
   return window_.pBar->maximum();
 }
 void TWindowPassHost::SetProgressPosition(int32_t position) {
+  // The bar would repaint itself at once on a visible change; the pass has it painted at its
+  // next dispatch instead, with everything else that changed.
+  window_.pBar->setUpdatesEnabled(false);
   window_.pBar->setValue(position);
+  window_.pBar->setUpdatesEnabled(true);
 }
 int32_t TWindowPassHost::ProgressPosition() {
   return window_.pBar->value();
