@@ -32,13 +32,13 @@
 namespace heap {
 long long live = 0;
 long long peak = 0;
-void Note(void* p) {
-  if (!p) return;
-  live += (long long)malloc_usable_size(p);
-  if (live > peak) peak = live;
-}
-void Forget(void* p) {
-  if (p) live -= (long long)malloc_usable_size(p);
+// Counts a block just handed out and hands it on.
+void* Counted(void* p) {
+  if (p) {
+    live += (long long)malloc_usable_size(p);
+    if (live > peak) peak = live;
+  }
+  return p;
 }
 }  // namespace heap
 
@@ -50,26 +50,19 @@ void* __libc_memalign(size_t, size_t);
 void __libc_free(void*);
 
 void* malloc(size_t n) {
-  void* p = __libc_malloc(n);
-  heap::Note(p);
-  return p;
+  return heap::Counted(__libc_malloc(n));
 }
 void* calloc(size_t count, size_t n) {
-  void* p = __libc_calloc(count, n);
-  heap::Note(p);
-  return p;
+  return heap::Counted(__libc_calloc(count, n));
 }
 void* realloc(void* old, size_t n) {
   const long long before = old ? (long long)malloc_usable_size(old) : 0;
   void* p = __libc_realloc(old, n);
   if (p || n == 0) heap::live -= before;
-  heap::Note(p);
-  return p;
+  return heap::Counted(p);
 }
 void* memalign(size_t alignment, size_t n) {
-  void* p = __libc_memalign(alignment, n);
-  heap::Note(p);
-  return p;
+  return heap::Counted(__libc_memalign(alignment, n));
 }
 void* aligned_alloc(size_t alignment, size_t n) {
   return memalign(alignment, n);
@@ -81,7 +74,7 @@ int posix_memalign(void** out, size_t alignment, size_t n) {
   return 0;
 }
 void free(void* p) {
-  heap::Forget(p);
+  if (p) heap::live -= (long long)malloc_usable_size(p);
   __libc_free(p);
 }
 }
@@ -91,10 +84,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // What the last decode left as its output, in bytes.
-size_t& OutputBytes() {
-  static size_t bytes = 0;
-  return bytes;
-}
+size_t outputBytes = 0;
 constexpr int kSide = 2048;
 
 struct Sample {
@@ -129,7 +119,7 @@ Sample MakeSample(int colorType, bool adam7) {
   static const int kPass[7][4] = {{0, 8, 0, 8}, {0, 8, 4, 8}, {4, 8, 0, 4}, {0, 4, 2, 4},
                                   {2, 4, 0, 2}, {0, 2, 1, 2}, {1, 2, 0, 1}};
   Bytes raw;
-  std::vector<uInt> rows_;
+  std::vector<uInt> rowBytes;
   int filter = 1;
   for (int p = 0; p < (adam7 ? 7 : 1); ++p) {
     const int* g = adam7 ? kPass[p] : nullptr;
@@ -140,7 +130,7 @@ Sample MakeSample(int colorType, bool adam7) {
         row.insert(row.end(), rows[y].begin() + x * channels, rows[y].begin() + (x + 1) * channels);
       if (above.empty()) above.assign(row.size(), 0);
       raw.push_back(uint8_t(filter));
-      rows_.push_back(uInt(row.size() + 1));
+      rowBytes.push_back(uInt(row.size() + 1));
       for (size_t i = 0; i < row.size(); ++i) {
         const int a = i >= size_t(channels) ? row[i - channels] : 0;
         const int b = above[i];
@@ -158,7 +148,7 @@ Sample MakeSample(int colorType, bool adam7) {
   }
   Sample s;
   s.rawSize = raw.size();
-  s.rowBytes = std::move(rows_);
+  s.rowBytes = std::move(rowBytes);
   uLongf size = compressBound(uLong(raw.size()));
   s.idat.resize(size);
   compress2(s.idat.data(), &size, raw.data(), uLong(raw.size()), 6);
@@ -199,8 +189,8 @@ void DecodeOurs(const Sample& s) {
   png.LoadFromStream(in);
   benchmark::DoNotOptimize(png.ImageBitmap->Image().pixels.data());
   // What the decode leaves: the bitmap and, for an alpha channel, its mask.
-  OutputBytes() = png.ImageBitmap->Image().pixels.size() +
-                  (png.AlphaBitmap ? png.AlphaBitmap->Image().pixels.size() : 0);
+  outputBytes = png.ImageBitmap->Image().pixels.size() +
+                (png.AlphaBitmap ? png.AlphaBitmap->Image().pixels.size() : 0);
 }
 
 struct MemoryReader {
@@ -228,7 +218,7 @@ void DecodeLibpng(const Sample& s) {
   png_read_end(p, nullptr);
   png_destroy_read_struct(&p, &info, nullptr);
   benchmark::DoNotOptimize(image.data());
-  OutputBytes() = image.size();
+  outputBytes = image.size();
 }
 
 void DecodeSpng(const Sample& s) {
@@ -240,7 +230,7 @@ void DecodeSpng(const Sample& s) {
   spng_decode_image(ctx, image.data(), size, SPNG_FMT_PNG, 0);
   spng_ctx_free(ctx);
   benchmark::DoNotOptimize(image.data());
-  OutputBytes() = image.size();
+  outputBytes = image.size();
 }
 
 void DecodeStb(const Sample& s) {
@@ -248,7 +238,7 @@ void DecodeStb(const Sample& s) {
   stbi_uc* image = stbi_load_from_memory(s.file.data(), int(s.file.size()), &w, &h, &n, 0);
   benchmark::DoNotOptimize(image);
   stbi_image_free(image);
-  OutputBytes() = size_t(w) * size_t(h) * size_t(n);
+  outputBytes = size_t(w) * size_t(h) * size_t(n);
 }
 
 void DecodeInflate(const Sample& s) {
@@ -290,7 +280,7 @@ double PeakOverOutputKiB(const Sample& s, Decoder decode) {
   heap::peak = heap::live;
   const long long before = heap::live;
   decode(s);
-  return double(heap::peak - before - (long long)OutputBytes()) / 1024;
+  return double(heap::peak - before - (long long)outputBytes) / 1024;
 }
 
 const char* const kCases[] = {"rgb", "rgba", "grey", "palette", "rgb_adam7"};

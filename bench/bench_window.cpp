@@ -75,11 +75,13 @@ class TBareHost : public TRecolourHost {
   int32_t maximum_ = 0, position_ = 0;
 };
 
-void BM_PassAlone(benchmark::State& state) {
+using SampleFn = const TBitmap& (*)();
+
+void BM_PassAlone(benchmark::State& state, SampleFn sample) {
   TBareHost host;
   TPaletteTable table{};
   TRecolourPass pass(host, table);
-  for (auto _ : state) pass.Run(Sample());
+  for (auto _ : state) pass.Run(sample());
 }
 
 // A 24-bit image twice as wide and high, its neighbouring pixels of different colours: the slow
@@ -114,8 +116,8 @@ struct TBenchWindow {
   }
 };
 
-void BM_PassInWindow(benchmark::State& state) {
-  TBenchWindow window;
+void BM_PassInWindow(benchmark::State& state, SampleFn sample) {
+  TBenchWindow window(sample());
   for (auto _ : state) window.form.btnChangeClick();
 }
 
@@ -127,12 +129,12 @@ class TUndisplayedWindowHost : public TWindowPassHost {
   void PassCompleted(const TBitmap& result) override { benchmark::DoNotOptimize(&result); }
 };
 
-void BM_PassWithWindowHost(benchmark::State& state) {
-  TBenchWindow window;
+void BM_PassWithWindowHost(benchmark::State& state, SampleFn sample) {
+  TBenchWindow window(sample());
   TUndisplayedWindowHost host(window.form);
   TPaletteTable table{};
   TRecolourPass pass(host, table);
-  for (auto _ : state) pass.Run(Sample());
+  for (auto _ : state) pass.Run(sample());
 }
 
 // From a click on the stop label, queued at the first dispatch of a pass over the large
@@ -163,31 +165,13 @@ void BM_ShowZoomed(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowZoomed)->Unit(benchmark::kMillisecond);
 
-void BM_DirectPassAlone(benchmark::State& state) {
-  TBareHost host;
-  TPaletteTable table{};
-  TRecolourPass pass(host, table);
-  for (auto _ : state) pass.Run(DirectSample());
-}
-void BM_DirectPassInWindow(benchmark::State& state) {
-  TBenchWindow window(DirectSample());
-  for (auto _ : state) window.form.btnChangeClick();
-}
-
-void BM_DirectPassWithWindowHost(benchmark::State& state) {
-  TBenchWindow window(DirectSample());
-  TUndisplayedWindowHost host(window.form);
-  TPaletteTable table{};
-  TRecolourPass pass(host, table);
-  for (auto _ : state) pass.Run(DirectSample());
-}
-
-BENCHMARK(BM_DirectPassAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DirectPassWithWindowHost)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DirectPassInWindow)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PassAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PassWithWindowHost)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PassInWindow)->Unit(benchmark::kMillisecond);
+// Each on the short 8-bit pass and on the long 24-bit one.
+BENCHMARK_CAPTURE(BM_PassAlone, 8bit, &Sample)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PassWithWindowHost, 8bit, &Sample)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PassInWindow, 8bit, &Sample)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PassAlone, 24bit, &DirectSample)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PassWithWindowHost, 24bit, &DirectSample)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PassInWindow, 24bit, &DirectSample)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -195,16 +179,16 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   return tinct::bench::RunAndPrintRatios(argc, argv, [](const tinct::bench::TimingReporter& t) {
-    // The window adds a fixed cost (the wait panel painted and taken away, the result view
-    // made); the pass over a 2048 x 2048 8-bit sheet is short enough that it shows.
+    // The convert click adds the result view: a new display copy of the whole result, a fixed
+    // cost per result that the short 8-bit pass shows most.
     std::printf("\nratio to the pass alone (goal: within 1.5x)  %14s %14s\n", "window as host",
                 "convert click");
     std::printf("  %d x %d 8-bit %27.2fx %13.2fx\n", kSide, kSide,
-                t.Ratio("BM_PassWithWindowHost", "BM_PassAlone"),
-                t.Ratio("BM_PassInWindow", "BM_PassAlone"));
+                t.Ratio("BM_PassWithWindowHost/8bit", "BM_PassAlone/8bit"),
+                t.Ratio("BM_PassInWindow/8bit", "BM_PassAlone/8bit"));
     std::printf("  %d x %d 24-bit %26.2fx %13.2fx\n", 2 * kSide, 2 * kSide,
-                t.Ratio("BM_DirectPassWithWindowHost", "BM_DirectPassAlone"),
-                t.Ratio("BM_DirectPassInWindow", "BM_DirectPassAlone"));
+                t.Ratio("BM_PassWithWindowHost/24bit", "BM_PassAlone/24bit"),
+                t.Ratio("BM_PassInWindow/24bit", "BM_PassAlone/24bit"));
     std::printf("the result view's scaled copy and first paint, %d x %d: %.2f ms\n", kSide, kSide,
                 t.Time("BM_ShowZoomed"));
     std::printf("stop click answered after %.1f ms (goal: within 50 ms)\n",
