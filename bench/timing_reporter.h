@@ -4,16 +4,28 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace tinct::bench {
 
-// Keeps every run's real time by name, so that a program can print its ratios after the table.
+// Keeps every benchmark's real time by name, so that a program can print its ratios after the
+// table. With --benchmark_repetitions the median of the repetitions stands for the benchmark, as
+// single runs on a busy machine swing too far to be compared.
 class TimingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      const std::string name = run.run_name.str();
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name != "median") continue;
+        times_[name] = run.GetAdjustedRealTime();
+        medians_.insert(name);
+      } else if (!medians_.count(name)) {
+        times_[name] = run.GetAdjustedRealTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 
@@ -31,6 +43,7 @@ class TimingReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> times_;
+  std::set<std::string> medians_;
 };
 
 // Runs the registered benchmarks, then hands their times to `printRatios`.
