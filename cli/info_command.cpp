@@ -74,7 +74,8 @@ std::string PngLine(const TOrbPNG& png) {
        << ", gamma " << png.Gamma << ", sBIT " << Hex(png.SignificantBits) << ", resolution "
        << png.ResolutionX << " x " << png.ResolutionY << " (unit " << int(png.ResolutionUnit)
        << ")";
-  if (!png.Comment.empty()) line << ", comment \"" << png.Comment << "\"";
+  // Quoted and escaped: a comment holds CR LF pairs, and each file must stay on one line.
+  if (!png.Comment.empty()) line << ", comment " << JsonQuote(png.Comment);
   return line.str();
 }
 

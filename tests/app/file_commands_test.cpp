@@ -5,6 +5,7 @@
 #include "app/file_commands.h"
 #include "app_fixtures.h"
 #include "image/exceptions.h"
+#include "recolour/recolour_pass.h"
 #include "scripted_platform.h"
 
 namespace tinct {
@@ -119,6 +120,42 @@ TEST_F(OpenCommandTest, OpeningLeavesTheResultBufferAlone) {
   Open(name);
   EXPECT_EQ(form().ResultBuffer()->Width(), 7);
   EXPECT_EQ(form().cmbBefore->currentIndex(), 0);
+}
+
+// What a user does with each file of the PNG conformance suite: open it and convert it. Files
+// with reference pixels open at their size and recolour; the corrupt ones are refused with one
+// message (or, without image data, empty the view quietly) and leave nothing to convert.
+TEST_F(OpenCommandTest, EverySuitePngOpensIntoTheBeforeViewAndRecolours) {
+  namespace fs = std::filesystem;
+  const fs::path suite = fs::path(TINCT_CORPUS_DIR) / "pngsuite";
+  form().cmbAfter->setCurrentIndex(4);
+  int decodable = 0;
+  for (const auto& entry : fs::directory_iterator(suite)) {
+    if (entry.path().extension() != ".png") continue;
+    const std::string name = entry.path().stem().string();
+    SCOPED_TRACE(name);
+    const bool hasReference = fs::exists(suite / "ref" / (name + ".ppm"));
+    const int widthBefore = form().imgBefore->Picture().Width();
+    window.messages.shown.clear();
+    Open(entry.path().string());
+    if (!hasReference) {
+      const TBitmap& shown = form().imgBefore->Picture().Bitmap();
+      EXPECT_TRUE(window.messages.shown.size() == 1 || shown.Empty());
+      if (!window.messages.shown.empty()) {
+        EXPECT_EQ(shown.Width(), widthBefore);
+      }
+      continue;
+    }
+    ++decodable;
+    ASSERT_TRUE(window.messages.shown.empty()) << window.messages.shown[0];
+    const TBitmap& opened = form().imgBefore->Picture().Bitmap();
+    ASSERT_FALSE(opened.Empty());
+    form().btnChange->click();
+    EXPECT_EQ(window.messages.shown, std::vector<std::string>{kCompletedMessage});
+    EXPECT_EQ(form().ResultBuffer()->Width(), opened.Width());
+    EXPECT_EQ(form().ResultBuffer()->Height(), opened.Height());
+  }
+  EXPECT_GT(decodable, 150);
 }
 
 class SaveCommandTest : public OpenCommandTest {

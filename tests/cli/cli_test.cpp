@@ -9,6 +9,7 @@
 
 #include "image/bitmap.h"
 #include "image/canvas.h"
+#include "tests/support/ppm.h"
 
 namespace tinct {
 namespace {
@@ -48,6 +49,10 @@ class Cli : public ::testing::Test {
     return (fs::path(TINCT_CORPUS_DIR) / "bmpsuite/g" / name).string();
   }
 
+  static fs::path PngSuite(const std::string& name) {
+    return fs::path(TINCT_CORPUS_DIR) / "pngsuite" / name;
+  }
+
   fs::path dir_;
 };
 
@@ -71,6 +76,61 @@ TEST_F(Cli, InfoJson) {
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.front(), '[');
+}
+
+TEST_F(Cli, InfoOfAPngAddsWhatTheReaderLearnt) {
+  // A "Comment" text put in after the header (its CRC is never checked) ends in CR LF.
+  std::string bytes = Slurp(PngSuite("basn0g01.png"));
+  const std::string text = "Comment" + std::string(1, '\0') + "drawn by hand";
+  const std::string length{'\0', '\0', '\0', char(text.size())};
+  bytes.insert(33, length + "tEXt" + text + std::string(4, '\0'));
+  std::ofstream(Path("commented.png"), std::ios::binary) << bytes;
+
+  struct Case {
+    std::string file, line;
+  };
+  const Case cases[] = {
+      {PngSuite("g03n2c08.png").string(),
+       "32 x 32, 24-bit, 24 bpp, 0 palette entries, opaque, PNG 24-bit, key 0xFFFFFFFF, "
+       "background 0xFFFFFFFF, gamma 0.35, sBIT 0x00000000, resolution 0 x 0 (unit 0)\n"},
+      {PngSuite("tbrn2c08.png").string(),
+       "transparent 0x00FFFFFF, PNG 24-bit, key 0x00FFFFFF, background 0x000000FF,"},
+      {PngSuite("basi3p04.png").string(), "15 palette entries, opaque, PNG 4-bit Adam7,"},
+      {PngSuite("bgbn4a08.png").string(), "PNG 8-bit greyscale alpha, key 0xFFFFFFFF, "
+                                          "background 0x00000000,"},
+      {PngSuite("cdfn2c08.png").string(), "sBIT 0x00040404, resolution 1 x 4 (unit 0)"},
+      {Path("commented.png"), "(unit 0), comment \"drawn by hand\\r\\n\"\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run("info " + c.file);
+    EXPECT_EQ(r.status, 0) << c.file << ": " << r.err;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+  }
+  const Result json = Run("info --json " + PngSuite("g03n2c08.png").string());
+  EXPECT_NE(json.out.find("\"bitDepth\": 24, \"interlaced\": false, \"greyscale\": false, "
+                          "\"alpha\": false"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"gamma\": 0.35"), std::string::npos);
+}
+
+// A PNG goes through the open command's PNG branch and is written as the save command writes it.
+TEST_F(Cli, ConvertOfAPngWritesItsPixels) {
+  for (const char* name : {"basi2c08", "basn3p04", "basn0g16"}) {
+    SCOPED_TRACE(name);
+    const Result r = Run("convert " + PngSuite(std::string(name) + ".png").string() + " " +
+                         Path("out.BMP"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    testing::Ppm ref;
+    ASSERT_TRUE(testing::ReadPpm(PngSuite("ref/" + std::string(name) + ".ppm").string(), ref));
+    TBitmap written;
+    written.LoadFromFile(Path("out.BMP"));
+    ASSERT_EQ(written.Width(), ref.width);
+    ASSERT_EQ(written.Height(), ref.height);
+    for (int y = 0; y < ref.height; ++y)
+      for (int x = 0; x < ref.width; ++x)
+        ASSERT_EQ(written.Canvas().Pixels(x, y), ref.ColorAt(x, y)) << x << "," << y;
+  }
 }
 
 TEST_F(Cli, ConvertWritesWhatTheSaveCommandWrites) {
