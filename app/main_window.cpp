@@ -105,10 +105,17 @@ void TfrmMain::Guard(Handler handler) {
 }
 
 void TfrmMain::FitLabelsToCaptions() {
-  // Our faces are a little wider than the ones the sizes were measured with; a caption is never
-  // clipped.
+  // Our faces are a little wider than the ones the sizes were measured with. A title narrowed to
+  // its box keeps clear of the button beside it ("After" would run under 保存する); a caption is
+  // never clipped.
   for (QLabel* label : {Label2, After, Label1, Label3}) {
     label->ensurePolished();
+    QFont narrowed = label->font();
+    for (int stretch = 100; label->sizeHint().width() > label->width() && stretch > 50;) {
+      stretch = std::min(stretch - 1, 100 * label->width() / label->sizeHint().width());
+      narrowed.setStretch(stretch);
+      label->setFont(narrowed);
+    }
     const QSize hint = label->sizeHint();
     label->resize(std::max(label->width(), hint.width()), std::max(label->height(), hint.height()));
   }

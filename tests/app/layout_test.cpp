@@ -127,10 +127,13 @@ TEST(StoredLayoutTest, TheWindowIsBuiltFromIt) {
     EXPECT_EQ(LayoutParent(*widget), control.parent);
     if (control.parent == u"Panel_Wait" || name == u"Panel_Wait") continue;  // fitted at start
     if (titles.contains(name)) {
-      // A title grows to its caption in our faces, from the stored corner.
+      // A title in our wider faces is narrowed to its box ("After" grown to its caption ran
+      // under 保存する) and may grow downwards; it is never clipped.
       EXPECT_EQ(widget->pos(), control.geometry.topLeft());
-      EXPECT_GE(widget->width(), control.geometry.width());
-      EXPECT_GE(widget->width(), widget->sizeHint().width());
+      EXPECT_EQ(widget->width(), control.geometry.width());
+      EXPECT_GE(widget->height(), control.geometry.height());
+      EXPECT_LE(widget->sizeHint().width(), widget->width());
+      EXPECT_LE(widget->sizeHint().height(), widget->height());
       continue;
     }
     EXPECT_EQ(widget->geometry(), control.geometry);
