@@ -107,6 +107,10 @@ TEST(ImageData, DataThatStopsBeforeTheLastRowIsAReadError) {
   Bytes damaged = compressed;
   damaged[compressed.size() / 2] ^= 0xFF;
   damaged[compressed.size() / 2 + 1] ^= 0x55;
+  // The check value after the last row: met while that row is inflated, as the whole stream is
+  // in one input piece.
+  Bytes wrongCheck = compressed;
+  wrongCheck.back() ^= 1;
   const Bytes cases[] = {
       PngBuilder().Header(40, 30, 8, 2).ImageData(half).End().bytes(),
       PngBuilder()
@@ -129,6 +133,8 @@ TEST(ImageData, DataThatStopsBeforeTheLastRowIsAReadError) {
         b.resize(b.size() - 100);
         return b;
       }(),
+      PngBuilder().Header(40, 30, 8, 2).ImageData(damaged).End().bytes(),
+      PngBuilder().Header(40, 30, 8, 2).ImageData(wrongCheck).End().bytes(),
       PngBuilder().Header(40, 30, 8, 2).ImageData({0x78, 0x9C, 0xFF, 0xFF}).End().bytes(),
       PngBuilder().Header(40, 30, 8, 2).ImageData({0x12, 0x34}).End().bytes(),
       // A stream that asks for a preset dictionary never loops.
