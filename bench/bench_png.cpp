@@ -305,14 +305,16 @@ int main(int argc, char** argv) {
   }
   return tinct::bench::RunAndPrintRatios(argc, argv, [&](const tinct::bench::TimingReporter& t) {
     std::printf("\nratio ours / other (goals: below 1 against libpng, within 1.3 of inflate)\n");
-    std::printf("  %-10s %8s %8s %8s %8s %8s\n", "case", "libpng", "spng", "stb", "inflate",
-                "by rows");
+    std::printf("  %-10s %8s %8s %8s %8s %8s   %s\n", "case", "libpng", "spng", "stb", "inflate",
+                "by rows", "by rows / inflate");
     for (const char* c : kCases) {
       std::printf("  %-10s", c);
       for (const char* peer :
            {"BM_Libpng/", "BM_Spng/", "BM_Stb/", "BM_Inflate/", "BM_InflateRows/"})
         std::printf(" %7.2fx", t.Ratio(std::string("BM_Ours/") + c, peer + std::string(c)));
-      std::printf("\n");
+      // What inflating a row at a time costs by itself, before any unfiltering.
+      std::printf("   %7.2fx\n",
+                  t.Ratio(std::string("BM_InflateRows/") + c, std::string("BM_Inflate/") + c));
     }
     std::printf(
         "\npeak heap during one decode beyond its output (ours: the bitmap and its mask), KiB\n");
