@@ -50,6 +50,20 @@ std::string Hex(uint32_t v) {
   return buf;
 }
 
+// PNG text chunks are Latin-1; what we print is UTF-8.
+std::string Latin1ToUtf8(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      out += char(c);
+    } else {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 // What the PNG reader learnt about a file, beyond the image the open command keeps.
 void AddPngFacts(const TOrbPNG& png, JsonObject& o) {
   o.Num("bitDepth", png.BitDepth)
@@ -63,19 +77,18 @@ void AddPngFacts(const TOrbPNG& png, JsonObject& o) {
       .Num("resolutionX", png.ResolutionX)
       .Num("resolutionY", png.ResolutionY)
       .Num("resolutionUnit", png.ResolutionUnit)
-      .Str("comment", png.Comment);
+      .Str("comment", Latin1ToUtf8(png.Comment));
 }
 
 std::string PngLine(const TOrbPNG& png) {
   std::ostringstream line;
   line << ", PNG " << png.BitDepth << "-bit" << (png.Interlace ? " Adam7" : "")
-       << (png.Greyscale ? " greyscale" : "") << (png.HasAlpha ? " alpha" : "")
-       << ", key " << Hex(png.TransparentKey) << ", background " << Hex(png.BackgroundColor)
-       << ", gamma " << png.Gamma << ", sBIT " << Hex(png.SignificantBits) << ", resolution "
-       << png.ResolutionX << " x " << png.ResolutionY << " (unit " << int(png.ResolutionUnit)
-       << ")";
+       << (png.Greyscale ? " greyscale" : "") << (png.HasAlpha ? " alpha" : "") << ", key "
+       << Hex(png.TransparentKey) << ", background " << Hex(png.BackgroundColor) << ", gamma "
+       << png.Gamma << ", sBIT " << Hex(png.SignificantBits) << ", resolution " << png.ResolutionX
+       << " x " << png.ResolutionY << " (unit " << int(png.ResolutionUnit) << ")";
   // Quoted and escaped: a comment holds CR LF pairs, and each file must stay on one line.
-  if (!png.Comment.empty()) line << ", comment " << JsonQuote(png.Comment);
+  if (!png.Comment.empty()) line << ", comment " << JsonQuote(Latin1ToUtf8(png.Comment));
   return line.str();
 }
 

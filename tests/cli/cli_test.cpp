@@ -81,7 +81,7 @@ TEST_F(Cli, InfoJson) {
 TEST_F(Cli, InfoOfAPngAddsWhatTheReaderLearnt) {
   // A "Comment" text put in after the header (its CRC is never checked) ends in CR LF.
   std::string bytes = Slurp(PngSuite("basn0g01.png"));
-  const std::string text = "Comment" + std::string(1, '\0') + "drawn by hand";
+  const std::string text = "Comment" + std::string(1, '\0') + "drawn by hand \xE9";  // Latin-1
   const std::string length{'\0', '\0', '\0', char(text.size())};
   bytes.insert(33, length + "tEXt" + text + std::string(4, '\0'));
   std::ofstream(Path("commented.png"), std::ios::binary) << bytes;
@@ -96,10 +96,11 @@ TEST_F(Cli, InfoOfAPngAddsWhatTheReaderLearnt) {
       {PngSuite("tbrn2c08.png").string(),
        "transparent 0x00FFFFFF, PNG 24-bit, key 0x00FFFFFF, background 0x000000FF,"},
       {PngSuite("basi3p04.png").string(), "15 palette entries, opaque, PNG 4-bit Adam7,"},
-      {PngSuite("bgbn4a08.png").string(), "PNG 8-bit greyscale alpha, key 0xFFFFFFFF, "
-                                          "background 0x00000000,"},
+      {PngSuite("bgbn4a08.png").string(),
+       "PNG 8-bit greyscale alpha, key 0xFFFFFFFF, "
+       "background 0x00000000,"},
       {PngSuite("cdfn2c08.png").string(), "sBIT 0x00040404, resolution 1 x 4 (unit 0)"},
-      {Path("commented.png"), "(unit 0), comment \"drawn by hand\\r\\n\"\n"},
+      {Path("commented.png"), "(unit 0), comment \"drawn by hand \u00e9\\r\\n\"\n"},
   };
   for (const Case& c : cases) {
     const Result r = Run("info " + c.file);
@@ -112,14 +113,17 @@ TEST_F(Cli, InfoOfAPngAddsWhatTheReaderLearnt) {
             std::string::npos)
       << json.out;
   EXPECT_NE(json.out.find("\"gamma\": 0.35"), std::string::npos);
+  const Result commented = Run("info --json " + Path("commented.png"));
+  EXPECT_NE(commented.out.find("\"comment\": \"drawn by hand \u00e9\\r\\n\""), std::string::npos)
+      << commented.out;
 }
 
 // A PNG goes through the open command's PNG branch and is written as the save command writes it.
 TEST_F(Cli, ConvertOfAPngWritesItsPixels) {
   for (const char* name : {"basi2c08", "basn3p04", "basn0g16"}) {
     SCOPED_TRACE(name);
-    const Result r = Run("convert " + PngSuite(std::string(name) + ".png").string() + " " +
-                         Path("out.BMP"));
+    const Result r =
+        Run("convert " + PngSuite(std::string(name) + ".png").string() + " " + Path("out.BMP"));
     ASSERT_EQ(r.status, 0) << r.err;
     testing::Ppm ref;
     ASSERT_TRUE(testing::ReadPpm(PngSuite("ref/" + std::string(name) + ".ppm").string(), ref));
