@@ -26,6 +26,10 @@ void LoadAsOpenCommand(const std::string& name, TBitmap& dest) {
 
 void SaveAsSaveCommand(const TBitmap& image, const std::string& name) {
   if (image.Empty()) throw Exception(kNothingToWrite);
+  // BMP bytes under a PNG name would be refused by the next open of that file, and could
+  // replace a PNG the user still has only in that one file.
+  if (OpenKindOf(name) == OpenKind::Png)
+    throw Exception(name + ": not written: the output is a BMP file, and the name is a PNG's");
   TBitmap copy;
   copy.Assign(&image);
   copy.SaveToFile(name);

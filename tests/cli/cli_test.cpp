@@ -166,6 +166,9 @@ TEST_F(Cli, Errors) {
       {"convert " + Good("pal8.bmp") + " /nonexistent/dir/o.bmp", 1,
        "ファイル /nonexistent/dir/o.bmp を作成できません"},
       {"convert picture.gif " + Path("o.bmp"), 1, "not a .bmp"},
+      // The output is BMP whatever its name; a PNG's name is refused rather than mislabelled.
+      {"convert " + Good("pal8.bmp") + " " + Path("o.png"), 1, "o.png: not written"},
+      {"recolour --swap 0:4 " + Good("pal8.bmp") + " -o " + Path("o.PNG"), 1, "not written"},
       // An empty image is not saved, as the window's save command refuses it.
       {"convert " + Path("empty.bmp") + " " + Path("o.bmp"), 1, "保存する画像がありません。"},
       {"recolour --swap 0:4 " + Path("empty.bmp") + " -o " + Path("o.bmp"), 1,
@@ -177,7 +180,7 @@ TEST_F(Cli, Errors) {
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
   }
-  EXPECT_FALSE(fs::exists(Path("o.bmp")));
+  for (const char* name : {"o.bmp", "o.png", "o.PNG"}) EXPECT_FALSE(fs::exists(Path(name)));
   EXPECT_EQ(Run("--help").status, 0);
 }
 
