@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "image/exceptions.h"
+#include "png/png_read_stream.h"
 
 namespace tinct {
 

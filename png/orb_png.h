@@ -6,7 +6,7 @@
 #include "image/bitmap.h"
 #include "image/graphic.h"
 #include "png/png_error.h"
-#include "png/png_read_stream.h"
+#include "png/png_types.h"
 
 namespace tinct {
 

@@ -145,7 +145,7 @@ void TOrbPNGReadStream::CheckImageSize() const {
   // RowStride works in int: the bits of every row it is asked for must fit there.
   const auto rowFits = [this](int bits) { return int64_t(Width) * bits + 31 <= INT32_MAX; };
   // Only an alpha channel or a palette with partial transparency makes the 8-bit mask.
-  const bool mask = HasAlpha || (ColorKind == 3 && TransparentKey == kPaletteMarker);
+  const bool mask = HasAlpha || (ColorKind == ctPalette && TransparentKey == kPaletteMarker);
   const bool fits = Width > 0 && Height > 0 && rowFits(Inflater.SourceBitsPerPixel) &&
                     rowFits(DestBitCount) && rowFits(8) &&
                     CheckedStoreSize(Width, Height, DestBitCount).has_value() &&

@@ -125,7 +125,7 @@ void TOrbPNGReadStream::ReadHeader() {
     HasAlpha = true;
     colorType &= ~4;
   }
-  if (colorType == 0) Greyscale = true;
+  if (colorType == ctGrey) Greyscale = true;
   ColorKind = colorType;
   if (ReadByte() > 1) throw EOrbPNG(pngmsg::kCompression);
   if (ReadByte() > 1) throw EOrbPNG(pngmsg::kFilter);
@@ -138,7 +138,7 @@ void TOrbPNGReadStream::ReadHeader() {
 }
 
 void TOrbPNGReadStream::ReadPalette() {
-  if (!InHeaderSection(true) || (ColorKind != 2 && ColorKind != 3)) return;
+  if (!InHeaderSection(true) || (ColorKind != ctRGB && ColorKind != ctPalette)) return;
   const int n = std::min(ChunkRemaining / 3, kPaletteEntries);
   if (n > 0) {
     std::array<uint8_t, 3 * kPaletteEntries> rgb;
@@ -171,17 +171,17 @@ uint32_t TOrbPNGReadStream::ReadRgbSample() {
 
 void TOrbPNGReadStream::ReadBackground() {
   switch (ColorKind) {
-    case 0:
+    case ctGrey:
       if (!Fits(2)) return;
       BackgroundColor = SampleByte() * 0x010101u;
       ChunkRemaining -= 2;
       break;
-    case 2:
+    case ctRGB:
       if (!Fits(6)) return;
       BackgroundColor = ReadRgbSample();
       ChunkRemaining -= 6;
       break;
-    case 3:
+    case ctPalette:
       if (!Fits(1)) return;
       BackgroundColor = 0x01000000u + ReadByte();
       ChunkRemaining -= 1;
@@ -223,7 +223,7 @@ void TOrbPNGReadStream::ReadPhysicalSize() {
 }
 
 void TOrbPNGReadStream::ReadSignificantBits() {
-  if (!InHeaderSection(true) || (ColorKind != 2 && ColorKind != 3)) return;
+  if (!InHeaderSection(true) || (ColorKind != ctRGB && ColorKind != ctPalette)) return;
   const int count = HasAlpha ? 4 : 3;
   if (!Fits(count)) return;
   uint32_t bits = 0;
@@ -273,17 +273,17 @@ void TOrbPNGReadStream::ReadTime() {
 void TOrbPNGReadStream::ReadTransparency() {
   if (!InHeaderSection(false) || HasAlpha) return;
   switch (ColorKind) {
-    case 0:
+    case ctGrey:
       if (!Fits(2)) return;
       TransparentKey = SampleByte() * 0x010101u;
       ChunkRemaining -= 2;
       break;
-    case 2:
+    case ctRGB:
       if (!Fits(6)) return;
       TransparentKey = ReadRgbSample();
       ChunkRemaining -= 6;
       break;
-    case 3: {
+    case ctPalette: {
       const int n = std::min(ChunkRemaining, PaletteCount);
       // A count of 0 (no PLTE yet, or an empty chunk) stops the walk here.
       ReadBlock(PaletteAlpha.data(), n);

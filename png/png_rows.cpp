@@ -185,16 +185,16 @@ void FillAlphaRows(TBitmap& image, TBitmap& mask, const std::array<uint8_t, 256>
 
 void TOrbPNGReadStream::SelectRowConverter() {
   const int depth = BitDepth;
-  if (ColorKind == 0 || ColorKind == 2 || ColorKind == 3) {
+  if (ColorKind == ctGrey || ColorKind == ctRGB || ColorKind == ctPalette) {
     RowChoice choice{};
     int samples = 1;
-    if (ColorKind == 0) {
+    if (ColorKind == ctGrey) {
       if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16)
         throw EOrbPNG(pngmsg::kGreyDepth);
       if (HasAlpha && depth < 8) throw EOrbPNG(pngmsg::kAlphaDepth);
       choice = GreyChoice(depth, HasAlpha);
       samples = HasAlpha ? 2 : 1;
-    } else if (ColorKind == 2) {
+    } else if (ColorKind == ctRGB) {
       if (depth != 8 && depth != 16) throw EOrbPNG(pngmsg::kDepth);
       choice = RgbChoice(depth, HasAlpha);
       samples = HasAlpha ? 4 : 3;
@@ -232,7 +232,7 @@ void TOrbPNGReadStream::SelectRowConverter() {
 }
 
 void TOrbPNGReadStream::PrepareBitmap() {
-  if (ColorKind == 0) PaletteCount = FillGreyRamp(GetPaletteBuffer(), BitDepth);
+  if (ColorKind == ctGrey) PaletteCount = FillGreyRamp(GetPaletteBuffer(), BitDepth);
   if (TransparentKey == kPaletteMarker) {
     int zeros = 0, opaque = 0, lastZero = 0;
     bool partial = false;
