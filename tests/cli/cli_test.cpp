@@ -1,14 +1,14 @@
 // tinct-cli as a user runs it: exit statuses, what reaches stdout and stderr, files written.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "image/bitmap.h"
 #include "image/canvas.h"
+#include "tests/support/cli_fixture.h"
+#include "tests/support/corpus.h"
 #include "tests/support/ppm.h"
 
 namespace tinct {
@@ -16,49 +16,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status;
-  std::string out, err;
-};
+using test::CliResult;
+using test::Slurp;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class Cli : public ::testing::Test {
+// Every case reads the conformance suites.
+class Cli : public test::CliFixture {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tinct-cli-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    CliFixture::SetUp();
+    TINCT_SKIP_WITHOUT_CORPUS();
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  Result Run(const std::string& args) {
-    const std::string cmd = std::string(TINCT_CLI) + " " + args + " >" + (dir_ / "out").string() +
-                            " 2>" + (dir_ / "err").string();
-    const int raw = std::system(cmd.c_str());
-    return {WEXITSTATUS(raw), Slurp(dir_ / "out"), Slurp(dir_ / "err")};
-  }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   std::string Good(const std::string& name) const {
-    return (fs::path(TINCT_CORPUS_DIR) / "bmpsuite/g" / name).string();
+    return (test::kCorpus / "bmpsuite/g" / name).string();
   }
 
   static fs::path PngSuite(const std::string& name) {
-    return fs::path(TINCT_CORPUS_DIR) / "pngsuite" / name;
+    return test::kCorpus / "pngsuite" / name;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(Cli, InfoPrintsOneLineAFileAndGoesOnAfterABadOne) {
   std::ofstream(Path("bad.bmp")) << "not a bitmap at all";
-  const Result r =
+  const CliResult r =
       Run("info " + Good("pal8.bmp") + " " + Path("bad.bmp") + " " + Good("rgb24.bmp"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("pal8.bmp: 127 x 64, 8-bit, 8 bpp, 252 palette entries, opaque"),
@@ -70,7 +50,7 @@ TEST_F(Cli, InfoPrintsOneLineAFileAndGoesOnAfterABadOne) {
 }
 
 TEST_F(Cli, InfoJson) {
-  const Result r = Run("info --json " + Good("pal4.bmp"));
+  const CliResult r = Run("info --json " + Good("pal4.bmp"));
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("\"width\": 127, \"height\": 64, \"pixelFormat\": \"4-bit\""),
             std::string::npos)
@@ -103,17 +83,17 @@ TEST_F(Cli, InfoOfAPngAddsWhatTheReaderLearnt) {
       {Path("commented.png"), "(unit 0), comment \"drawn by hand \u00e9\\r\\n\"\n"},
   };
   for (const Case& c : cases) {
-    const Result r = Run("info " + c.file);
+    const CliResult r = Run("info " + c.file);
     EXPECT_EQ(r.status, 0) << c.file << ": " << r.err;
     EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
   }
-  const Result json = Run("info --json " + PngSuite("g03n2c08.png").string());
+  const CliResult json = Run("info --json " + PngSuite("g03n2c08.png").string());
   EXPECT_NE(json.out.find("\"bitDepth\": 24, \"interlaced\": false, \"greyscale\": false, "
                           "\"alpha\": false"),
             std::string::npos)
       << json.out;
   EXPECT_NE(json.out.find("\"gamma\": 0.35"), std::string::npos);
-  const Result commented = Run("info --json " + Path("commented.png"));
+  const CliResult commented = Run("info --json " + Path("commented.png"));
   EXPECT_NE(commented.out.find("\"comment\": \"drawn by hand \u00e9\\r\\n\""), std::string::npos)
       << commented.out;
 }
@@ -122,11 +102,11 @@ TEST_F(Cli, InfoOfAPngAddsWhatTheReaderLearnt) {
 TEST_F(Cli, ConvertOfAPngWritesItsPixels) {
   for (const char* name : {"basi2c08", "basn3p04", "basn0g16"}) {
     SCOPED_TRACE(name);
-    const Result r =
+    const CliResult r =
         Run("convert " + PngSuite(std::string(name) + ".png").string() + " " + Path("out.BMP"));
     ASSERT_EQ(r.status, 0) << r.err;
-    testing::Ppm ref;
-    ASSERT_TRUE(testing::ReadPpm(PngSuite("ref/" + std::string(name) + ".ppm").string(), ref));
+    test::Ppm ref;
+    ASSERT_TRUE(test::ReadPpm(PngSuite("ref/" + std::string(name) + ".ppm").string(), ref));
     TBitmap written;
     written.LoadFromFile(Path("out.BMP"));
     ASSERT_EQ(written.Width(), ref.width);
@@ -138,7 +118,7 @@ TEST_F(Cli, ConvertOfAPngWritesItsPixels) {
 }
 
 TEST_F(Cli, ConvertWritesWhatTheSaveCommandWrites) {
-  const Result r = Run("convert " + Good("pal8os2.bmp") + " " + Path("out.bmp"));
+  const CliResult r = Run("convert " + Good("pal8os2.bmp") + " " + Path("out.bmp"));
   ASSERT_EQ(r.status, 0) << r.err;
   TBitmap original, written;
   original.LoadFromFile(Good("pal8os2.bmp"));
@@ -176,7 +156,7 @@ TEST_F(Cli, Errors) {
   };
   std::ofstream(Path("empty.bmp")).close();
   for (const Case& c : cases) {
-    const Result r = Run(c.args);
+    const CliResult r = Run(c.args);
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
   }

@@ -10,6 +10,7 @@
 #include "image/canvas.h"
 #include "image/exceptions.h"
 #include "image/stream.h"
+#include "tests/support/corpus.h"
 #include "tests/support/ppm.h"
 
 namespace tinct {
@@ -17,14 +18,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSuite = fs::path(TINCT_CORPUS_DIR) / "bmpsuite";
+const fs::path kSuite = test::kCorpus / "bmpsuite";
 
+// None when the suite is missing: the cases are listed while the program starts, and a throw
+// there would take every other test of the program with it.
 std::vector<std::string> FilesIn(const char* folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(kSuite / folder))
-    if (entry.path().extension() == ".bmp") names.push_back(entry.path().filename().string());
+  std::error_code error;
+  for (fs::directory_iterator it(kSuite / folder, error), end; !error && it != end;
+       it.increment(error))
+    if (it->path().extension() == ".bmp") names.push_back(it->path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// A checkout without the suite lists no cases; this says so instead, and an empty folder fails.
+TEST(BmpCorpus, HoldsEveryFolder) {
+  TINCT_SKIP_WITHOUT_CORPUS();
+  for (const char* folder : {"g", "q", "b"}) EXPECT_FALSE(FilesIn(folder).empty()) << folder;
 }
 
 std::string Printable(const ::testing::TestParamInfo<std::string>& info) {
@@ -49,13 +60,14 @@ void ExpectSavesAndReloads(TBitmap& bitmap) {
 }
 
 class GoodBmp : public ::testing::TestWithParam<std::string> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GoodBmp);
 
 TEST_P(GoodBmp, MatchesReferencePixels) {
   const std::string name = GetParam();
   TBitmap bitmap;
   bitmap.LoadFromFile((kSuite / "g" / name).string());
-  testing::Ppm ref;
-  ASSERT_TRUE(testing::ReadPpm(
+  test::Ppm ref;
+  ASSERT_TRUE(test::ReadPpm(
       (kSuite / "ref" / (name.substr(0, name.size() - 4) + ".ppm")).string(), ref));
   ASSERT_EQ(bitmap.Width(), ref.width);
   ASSERT_EQ(bitmap.Height(), ref.height);
@@ -77,6 +89,7 @@ TEST_P(GoodBmp, MatchesReferencePixels) {
 INSTANTIATE_TEST_SUITE_P(Corpus, GoodBmp, ::testing::ValuesIn(FilesIn("g")), Printable);
 
 class QuestionableBmp : public ::testing::TestWithParam<std::string> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(QuestionableBmp);
 
 TEST_P(QuestionableBmp, LoadsOrIsRefusedCleanly) {
   TBitmap bitmap;
@@ -95,6 +108,7 @@ TEST_P(QuestionableBmp, LoadsOrIsRefusedCleanly) {
 INSTANTIATE_TEST_SUITE_P(Corpus, QuestionableBmp, ::testing::ValuesIn(FilesIn("q")), Printable);
 
 class BadBmp : public ::testing::TestWithParam<std::string> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BadBmp);
 
 TEST_P(BadBmp, IsRefusedOrReadSafely) {
   TBitmap bitmap;

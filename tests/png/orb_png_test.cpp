@@ -14,17 +14,17 @@ namespace tinct {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Bytes;
-using testing::PngBuilder;
-using testing::RawImage;
+using test::Bytes;
+using test::PngBuilder;
+using test::RawImage;
 
 Bytes KeyedPalettePng() {
   const RawImage image = RawImage::Random(7, 5, 8, 9);
   return PngBuilder()
       .Header(7, 5, 8, 3, 1)
-      .Chunk("PLTE", testing::RampPalette())
+      .Chunk("PLTE", test::RampPalette())
       .Chunk("tRNS", {255, 255, 0})
-      .ImageData(testing::Deflate(testing::FilteredData(image, true)))
+      .ImageData(test::Deflate(test::FilteredData(image, true)))
       .End()
       .bytes();
 }
@@ -40,7 +40,7 @@ TEST(OrbPNG, LoadCopiesWhatTheReaderLearnt) {
   TOrbPNG png;
   EXPECT_DOUBLE_EQ(png.Gamma, 0.45455);
   EXPECT_GE(png.ModificationTime.year, 2024);
-  auto loaded = testing::LoadPng(KeyedPalettePng());
+  auto loaded = test::LoadPng(KeyedPalettePng());
   EXPECT_EQ(loaded->Width(), 7);
   EXPECT_EQ(loaded->Interlace, 1);
   EXPECT_EQ(loaded->BitDepth, 8);
@@ -50,13 +50,13 @@ TEST(OrbPNG, LoadCopiesWhatTheReaderLearnt) {
   EXPECT_EQ(loaded->ModificationTime, TPNGTime{});
   EXPECT_EQ(loaded->ImageBitmap->PixelFormat(), pf8bit);
   // RGB depths are widened to bits per pixel.
-  auto rgb = testing::LoadPng(
-      PngBuilder().Header(1, 1, 16, 2).ImageData(testing::Deflate(Bytes(7, 0))).End().bytes());
+  auto rgb = test::LoadPng(
+      PngBuilder().Header(1, 1, 16, 2).ImageData(test::Deflate(Bytes(7, 0))).End().bytes());
   EXPECT_EQ(rgb->BitDepth, 48);
 }
 
 TEST(OrbPNG, AssignSharesTheImageAndKeepsAlphaAndDepth) {
-  auto source = testing::LoadPng(KeyedPalettePng());
+  auto source = test::LoadPng(KeyedPalettePng());
   TOrbPNG dest;
   dest.HasAlpha = true;
   dest.BitDepth = 3;
@@ -95,7 +95,7 @@ TEST(OrbPNG, ProgressRunsFromStartToEnd) {
   const RawImage image = RawImage::Random(30, 40, 24, 2);
   TMemoryStream in(PngBuilder()
                        .Header(30, 40, 8, 2)
-                       .ImageData(testing::Deflate(testing::FilteredData(image, false)))
+                       .ImageData(test::Deflate(test::FilteredData(image, false)))
                        .End()
                        .bytes());
   png.LoadFromStream(in);
@@ -112,7 +112,7 @@ TEST(OrbPNG, MacBinaryHeaderIsPassedOver) {
   Bytes file(128, 0);
   const Bytes png = KeyedPalettePng();
   file.insert(file.end(), png.begin(), png.end());
-  EXPECT_EQ(testing::LoadPng(file)->Width(), 7);
+  EXPECT_EQ(test::LoadPng(file)->Width(), 7);
 }
 
 TEST(OpenBranch, DecodedImageReplacesTheBitmapAndFailuresKeepIt) {

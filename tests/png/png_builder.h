@@ -11,7 +11,7 @@
 
 #include "png/png_filters.h"
 
-namespace tinct::testing {
+namespace tinct::test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -173,4 +173,4 @@ inline int SamplesOf(int colorType) {
   }
 }
 
-}  // namespace tinct::testing
+}  // namespace tinct::test

@@ -7,17 +7,17 @@
 namespace tinct {
 namespace {
 
-using testing::Bytes;
-using testing::LoadError;
-using testing::LoadPng;
-using testing::PngBuilder;
-using testing::RawImage;
+using test::Bytes;
+using test::LoadError;
+using test::LoadPng;
+using test::PngBuilder;
+using test::RawImage;
 
 // Compressed rows of a w x h image of the given bits per pixel, every byte `value`.
 Bytes Rows(int w, int h, int bits, uint8_t value = 0) {
   RawImage image = RawImage::Random(w, h, bits, 1);
   for (auto& row : image.rows) std::fill(row.begin(), row.end(), value);
-  return testing::Deflate(testing::FilteredData(image, false));
+  return test::Deflate(test::FilteredData(image, false));
 }
 
 Bytes Text(const std::string& keyword, const std::string& text) {
@@ -48,7 +48,7 @@ class Header : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(Header, IsCheckedInOrderWithItsMessage) {
   const HeaderCase c = GetParam();
-  const int bits = c.depth * testing::SamplesOf(c.colorType);
+  const int bits = c.depth * test::SamplesOf(c.colorType);
   PngBuilder b;
   b.Header(3, 2, c.depth, c.colorType, c.interlace, c.compression, c.filter);
   b.ImageData(Rows(3, 2, bits % 8 == 0 ? bits : 8)).End();
@@ -152,7 +152,7 @@ TEST(Chunks, PaletteEntriesAndOrder) {
 
 TEST(Chunks, GammaOnlyBeforePalette) {
   Bytes gamma;
-  testing::PutLong(gamma, 100000);
+  test::PutLong(gamma, 100000);
   auto png = LoadPng(
       PngBuilder().Header(1, 1, 8, 0).Chunk("gAMA", gamma).ImageData(Rows(1, 1, 8)).End().bytes());
   EXPECT_DOUBLE_EQ(png->Gamma, 1.0);
@@ -179,7 +179,7 @@ TEST(Chunks, TransparencyKeys) {
       {16, 2, {0xFF, 0x00, 0x80, 0x00, 0x00, 0x00}, 0x0080FF},
   };
   for (const Case& c : cases) {
-    const int bits = c.depth * testing::SamplesOf(c.colorType);
+    const int bits = c.depth * test::SamplesOf(c.colorType);
     PngBuilder b;
     b.Header(2, 2, c.depth, c.colorType).Chunk("tRNS", c.trns).ImageData(Rows(2, 2, bits));
     auto ended = LoadPng(PngBuilder(b).End().bytes());
@@ -204,9 +204,9 @@ TEST(Chunks, TransparencyKeys) {
 }
 
 TEST(Chunks, PaletteAlphas) {
-  const Bytes plte = testing::RampPalette(4);
+  const Bytes plte = test::RampPalette(4);
   // Pixels 0, 1, 2, 3 in one 2-bit row.
-  const Bytes row = testing::Deflate({0, 0x1B});
+  const Bytes row = test::Deflate({0, 0x1B});
   auto load = [&](const Bytes& trns) {
     return LoadPng(PngBuilder()
                        .Header(4, 1, 2, 3)
@@ -326,11 +326,11 @@ TEST(Chunks, ShortFixedChunksKeepTheWalkAligned) {
 TEST(Chunks, HostileLengthsEndQuietly) {
   // A tEXt chunk that declares 2 GB, and a chunk length that reads as negative.
   Bytes huge = PngBuilder().Header(1, 1, 8, 0).bytes();
-  testing::PutLong(huge, 0x7FFFFFF0);
+  test::PutLong(huge, 0x7FFFFFF0);
   huge.insert(huge.end(), {'t', 'E', 'X', 't', 'C', 'o', 'm'});
   EXPECT_EQ(LoadError(huge), "");
   Bytes negative = PngBuilder().Header(1, 1, 8, 0).bytes();
-  testing::PutLong(negative, 0x80000000u);
+  test::PutLong(negative, 0x80000000u);
   negative.insert(negative.end(), {'z', 'z', 'z', 'z', 0, 0, 0, 0});
   EXPECT_EQ(LoadError(negative), "");
 }

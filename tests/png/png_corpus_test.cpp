@@ -9,6 +9,7 @@
 
 #include "image/canvas.h"
 #include "png/orb_png.h"
+#include "tests/support/corpus.h"
 #include "tests/support/ppm.h"
 
 namespace tinct {
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSuite = fs::path(TINCT_CORPUS_DIR) / "pngsuite";
+const fs::path kSuite = test::kCorpus / "pngsuite";
 
 // What the corrupt files give; an empty text means a 0 x 0 image and no exception.
 const std::map<std::string, std::string> kCorrupt = {
@@ -34,15 +35,25 @@ const std::map<std::string, std::string> kCorrupt = {
     {"xdtn0g01", ""},
 };
 
+// None when the suite is missing: the cases are listed while the program starts, and a throw
+// there would take every other test of the program with it.
 std::vector<std::string> SuiteNames() {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(kSuite))
-    if (entry.path().extension() == ".png") names.push_back(entry.path().stem().string());
+  std::error_code error;
+  for (fs::directory_iterator it(kSuite, error), end; !error && it != end; it.increment(error))
+    if (it->path().extension() == ".png") names.push_back(it->path().stem().string());
   std::sort(names.begin(), names.end());
   return names;
 }
 
+// A checkout without the suite lists no cases; this says so instead, and an empty folder fails.
+TEST(PngCorpus, HoldsTheSuite) {
+  TINCT_SKIP_WITHOUT_CORPUS();
+  EXPECT_FALSE(SuiteNames().empty());
+}
+
 class PngSuite : public ::testing::TestWithParam<std::string> {};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(PngSuite);
 
 TEST_P(PngSuite, GivesItsReferencePixelsOrListedOutcome) {
   const std::string name = GetParam();
@@ -65,8 +76,8 @@ TEST_P(PngSuite, GivesItsReferencePixelsOrListedOutcome) {
     return;
   }
   png.LoadFromFile(file);
-  testing::Ppm ref;
-  ASSERT_TRUE(testing::ReadPpm((kSuite / "ref" / (name + ".ppm")).string(), ref));
+  test::Ppm ref;
+  ASSERT_TRUE(test::ReadPpm((kSuite / "ref" / (name + ".ppm")).string(), ref));
   // The open command's road: a Bitmap shares the decoded image.
   TBitmap bitmap;
   bitmap.Assign(&png);

@@ -9,9 +9,9 @@
 namespace tinct {
 namespace {
 
-using testing::Bytes;
-using testing::PngBuilder;
-using testing::RawImage;
+using test::Bytes;
+using test::PngBuilder;
+using test::RawImage;
 
 struct Format {
   int colorType, depth;
@@ -20,8 +20,8 @@ struct Format {
 Bytes MakeFile(const RawImage& image, Format f, bool adam7, size_t piece = 0) {
   PngBuilder b;
   b.Header(image.width, image.height, f.depth, f.colorType, adam7 ? 1 : 0);
-  if (f.colorType == 3) b.Chunk("PLTE", testing::RampPalette());
-  b.ImageData(testing::Deflate(testing::FilteredData(image, adam7)), piece);
+  if (f.colorType == 3) b.Chunk("PLTE", test::RampPalette());
+  b.ImageData(test::Deflate(test::FilteredData(image, adam7)), piece);
   return b.End().bytes();
 }
 
@@ -30,17 +30,17 @@ class Adam7Twins : public ::testing::TestWithParam<std::tuple<Format, std::pair<
 TEST_P(Adam7Twins, EndAsTheirPlainTwin) {
   const auto [f, size] = GetParam();
   const RawImage image =
-      RawImage::Random(size.first, size.second, f.depth * testing::SamplesOf(f.colorType), 7);
-  auto plain = testing::LoadPng(MakeFile(image, f, false));
-  auto laced = testing::LoadPng(MakeFile(image, f, true));
+      RawImage::Random(size.first, size.second, f.depth * test::SamplesOf(f.colorType), 7);
+  auto plain = test::LoadPng(MakeFile(image, f, false));
+  auto laced = test::LoadPng(MakeFile(image, f, true));
   EXPECT_EQ(laced->Interlace, 1);
-  EXPECT_TRUE(testing::SamePixels(*plain->ImageBitmap, *laced->ImageBitmap));
+  EXPECT_TRUE(test::SamePixels(*plain->ImageBitmap, *laced->ImageBitmap));
   ASSERT_EQ(plain->HasAlpha, (f.colorType & 4) != 0);
   ASSERT_EQ(laced->HasAlpha, plain->HasAlpha);
   if (plain->HasAlpha) {
-    EXPECT_TRUE(testing::SamePixels(*plain->AlphaBitmap, *laced->AlphaBitmap));
+    EXPECT_TRUE(test::SamePixels(*plain->AlphaBitmap, *laced->AlphaBitmap));
     // The mask holds 255 - alpha; the last sample of a pixel is its alpha (high byte first).
-    const int bytes = f.depth * testing::SamplesOf(f.colorType) / 8;
+    const int bytes = f.depth * test::SamplesOf(f.colorType) / 8;
     const uint8_t alpha = image.rows[0][bytes - (f.depth == 16 ? 2 : 1)];
     EXPECT_EQ(plain->AlphaBitmap->Canvas().Pixels(0, 0) & 0xFF, 255u - alpha);
   }
@@ -57,28 +57,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ImageData, DecodesAlikeInAnyIdatSplit) {
   const RawImage image = RawImage::Random(160, 120, 24, 3);  // about 57 KB compressed
-  const Bytes compressed = testing::Deflate(testing::FilteredData(image, false));
+  const Bytes compressed = test::Deflate(test::FilteredData(image, false));
   ASSERT_GT(compressed.size(), 40000u);
-  auto whole = testing::LoadPng(MakeFile(image, {2, 8}, false));
+  auto whole = test::LoadPng(MakeFile(image, {2, 8}, false));
   for (size_t piece : {size_t(1), size_t(40000)}) {
-    auto split = testing::LoadPng(MakeFile(image, {2, 8}, false, piece));
-    EXPECT_TRUE(testing::SamePixels(*whole->ImageBitmap, *split->ImageBitmap)) << piece;
+    auto split = test::LoadPng(MakeFile(image, {2, 8}, false, piece));
+    EXPECT_TRUE(test::SamePixels(*whole->ImageBitmap, *split->ImageBitmap)) << piece;
   }
   // An empty first IDAT chunk does no harm.
   PngBuilder b;
   b.Header(160, 120, 8, 2).Chunk("IDAT", {}).ImageData(compressed).End();
-  EXPECT_TRUE(testing::SamePixels(*whole->ImageBitmap, *testing::LoadPng(b.bytes())->ImageBitmap));
+  EXPECT_TRUE(test::SamePixels(*whole->ImageBitmap, *test::LoadPng(b.bytes())->ImageBitmap));
 }
 
 TEST(ImageData, IgnoresDataAfterTheLastRowAndReadsTheChunksAfterIt) {
   const RawImage image = RawImage::Random(9, 5, 8, 1);
-  Bytes compressed = testing::Deflate(testing::FilteredData(image, false));
+  Bytes compressed = test::Deflate(test::FilteredData(image, false));
   compressed.insert(compressed.end(), 50, 0xAB);  // bytes after the zlib stream's end
   Bytes comment{'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'};
   PngBuilder b;
   b.Header(9, 5, 8, 0).ImageData(compressed).Chunk("IDAT", {1, 2, 3}).Chunk("tEXt", comment);
   b.Chunk("IDAT", {4, 5}).End();
-  auto png = testing::LoadPng(b.bytes());
+  auto png = test::LoadPng(b.bytes());
   EXPECT_EQ(png->Comment, "hi\r\n");
   for (int x = 0; x < 9; ++x)
     EXPECT_EQ(png->ImageBitmap->Canvas().Pixels(x, 4), image.rows[4][x] * 0x010101u);
@@ -92,8 +92,8 @@ TEST(ImageData, UnknownFilterFailsAfterTheRowsBeforeIt) {
     raw.insert(raw.end(), image.rows[y].begin(), image.rows[y].end());
   }
   TOrbPNG png;
-  const Bytes file = PngBuilder().Header(6, 4, 8, 0).ImageData(testing::Deflate(raw)).End().bytes();
-  EXPECT_EQ(testing::LoadError(file, &png), "Read Image (PNG): Read Error");
+  const Bytes file = PngBuilder().Header(6, 4, 8, 0).ImageData(test::Deflate(raw)).End().bytes();
+  EXPECT_EQ(test::LoadError(file, &png), "Read Image (PNG): Read Error");
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 6; ++x)
       EXPECT_EQ(png.ImageBitmap->Canvas().Pixels(x, y), image.rows[y][x] * 0x010101u);
@@ -101,7 +101,7 @@ TEST(ImageData, UnknownFilterFailsAfterTheRowsBeforeIt) {
 
 TEST(ImageData, DataThatStopsBeforeTheLastRowIsAReadError) {
   const RawImage image = RawImage::Random(40, 30, 24, 4);
-  const Bytes compressed = testing::Deflate(testing::FilteredData(image, false));
+  const Bytes compressed = test::Deflate(test::FilteredData(image, false));
   const Bytes half(compressed.begin(), compressed.begin() + compressed.size() / 2);
   const Bytes rest(compressed.begin() + compressed.size() / 2, compressed.end());
   Bytes damaged = compressed;
@@ -141,7 +141,7 @@ TEST(ImageData, DataThatStopsBeforeTheLastRowIsAReadError) {
       PngBuilder().Header(40, 30, 8, 2).ImageData({0x78, 0xBB, 0, 0, 0, 1, 3, 0}).End().bytes(),
   };
   for (size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(testing::LoadError(cases[i]), "Read Image (PNG): Read Error") << "case " << i;
+    EXPECT_EQ(test::LoadError(cases[i]), "Read Image (PNG): Read Error") << "case " << i;
 }
 
 TEST(ImageData, ProgressRowsOverAllPasses) {

@@ -8,7 +8,7 @@
 #include "png/orb_png.h"
 #include "tests/png/png_builder.h"
 
-namespace tinct::testing {
+namespace tinct::test {
 
 inline std::unique_ptr<TOrbPNG> LoadPng(const Bytes& bytes) {
   auto png = std::make_unique<TOrbPNG>();
@@ -49,4 +49,4 @@ inline ::testing::AssertionResult SamePixels(TBitmap& a, TBitmap& b) {
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace tinct::testing
+}  // namespace tinct::test

@@ -8,7 +8,7 @@
 #include "image/pixel_rows.h"
 #include "recolour/palette_table.h"
 
-namespace tinct::testing {
+namespace tinct::test {
 
 // 256 entries of different colours (the red channel is the entry number), so that a pixel's
 // colour names its entry.
@@ -41,4 +41,4 @@ inline TColor PixelColour(const TBitmap& b, int x, int y) {
   return BgrxToColor(ReadPixel(b.Image(), x, y));
 }
 
-}  // namespace tinct::testing
+}  // namespace tinct::test

@@ -7,7 +7,7 @@
 namespace tinct {
 namespace {
 
-using testing::DistinctPalette;
+using test::DistinctPalette;
 
 TPaletteTable Filled(uint8_t value) {
   TPaletteTable t;

@@ -1,26 +1,25 @@
 // tinct-cli recolour as a user runs it, and its colour names.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "cli/recolour_command.h"
 #include "fixtures.h"
 #include "image/canvas.h"
 #include "recolour/recolour_pass.h"
 #include "scripted_host.h"
+#include "tests/support/cli_fixture.h"
 
 namespace tinct {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DistinctPalette;
-using testing::EntryColour;
-using testing::MakeIndexed8;
-using testing::PixelColour;
-using testing::ScriptedHost;
+using test::DistinctPalette;
+using test::EntryColour;
+using test::MakeIndexed8;
+using test::PixelColour;
+using test::ScriptedHost;
 
 TEST(ParseRampColour, TakesIndexCaptionOrKey) {
   const std::pair<const char*, std::optional<int>> cases[] = {{"0", 0},
@@ -39,27 +38,14 @@ TEST(ParseRampColour, TakesIndexCaptionOrKey) {
   for (const auto& [name, expected] : cases) EXPECT_EQ(ParseRampColour(name), expected) << name;
 }
 
-class RecolourCli : public ::testing::Test {
+class RecolourCli : public test::CliFixture {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tinct-recolour-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+  int Recolour(const std::string& args) {
+    const test::CliResult r = Run("recolour " + args);
+    err_ = r.err;
+    return r.status;
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  int Run(const std::string& args) {
-    const std::string cmd =
-        std::string(TINCT_CLI) + " recolour " + args + " >" + Path("out") + " 2>" + Path("err");
-    const int raw = std::system(cmd.c_str());
-    std::ifstream in(Path("err"));
-    std::stringstream s;
-    s << in.rdbuf();
-    err_ = s.str();
-    return WEXITSTATUS(raw);
-  }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  fs::path dir_;
   std::string err_;
 };
 
@@ -77,8 +63,9 @@ void SaveSheet(const std::string& path, std::vector<TPaletteEntry>& palette) {
 TEST_F(RecolourCli, ChainedSwapsGiveWhatConvertCopyBackConvertGives) {
   std::vector<TPaletteEntry> palette;
   SaveSheet(Path("sheet.bmp"), palette);
-  ASSERT_EQ(Run("--swap sky-blue:赤 --swap 1:red " + Path("sheet.bmp") + " -o " + Path("o.bmp")), 0)
-      << err_;
+  const std::string args =
+      "--swap sky-blue:赤 --swap 1:red " + Path("sheet.bmp") + " -o " + Path("o.bmp");
+  ASSERT_EQ(Recolour(args), 0) << err_;
   EXPECT_EQ(err_, "");  // no progress line when stderr is no terminal
 
   // The window: convert, copy back, convert with the second pair.
@@ -113,7 +100,7 @@ TEST_F(RecolourCli, EachFileStartsFromAZeroTableAndOneFailureSparesTheRest) {
   fs::create_directories(dir_ / "other");
   fs::copy_file(Path("a.bmp"), dir_ / "other" / "a.bmp");
 
-  const int status = Run("--swap 0:4 " + Path("a.bmp") + " " + Path("bad.bmp") + " " +
+  const int status = Recolour("--swap 0:4 " + Path("a.bmp") + " " + Path("bad.bmp") + " " +
                          Path("b.bmp") + " " + Path("other/a.bmp") + " -d " + Path("result/x"));
   EXPECT_EQ(status, 1);
   EXPECT_NE(err_.find(Path("bad.bmp") + ": "), std::string::npos) << err_;
@@ -136,7 +123,7 @@ TEST_F(RecolourCli, UsageErrorsExitWith2AndWriteNothing) {
         "--swap 0:1 " + a + " " + a + " -o " + Path("o.bmp"), "--swap 0:1 " + a,
         a + " -o " + Path("o.bmp"),
         "--swap 0:1 " + a + " -o " + Path("o.bmp") + " -d " + Path("d")}) {
-    EXPECT_EQ(Run(args), 2) << args;
+    EXPECT_EQ(Recolour(args), 2) << args;
     EXPECT_FALSE(fs::exists(Path("o.bmp"))) << args;
   }
 }

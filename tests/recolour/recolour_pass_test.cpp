@@ -12,13 +12,13 @@
 namespace tinct {
 namespace {
 
-using testing::DispatchMode;
-using testing::DistinctPalette;
-using testing::DueFor;
-using testing::EntryColour;
-using testing::MakeIndexed8;
-using testing::PixelColour;
-using testing::ScriptedHost;
+using test::DispatchMode;
+using test::DistinctPalette;
+using test::DueFor;
+using test::EntryColour;
+using test::MakeIndexed8;
+using test::PixelColour;
+using test::ScriptedHost;
 
 std::vector<int> Fill(int count, int index) {
   return std::vector<int>(size_t(count), index);

@@ -8,7 +8,7 @@
 #include "image/bitmap.h"
 #include "recolour/recolour_host.h"
 
-namespace tinct::testing {
+namespace tinct::test {
 
 // Stands in for the window: records what the user would see and runs a script at each dispatch.
 class ScriptedHost : public TRecolourHost {
@@ -77,4 +77,4 @@ inline std::function<bool(int64_t)> DueFor(DispatchMode mode) {
   return nullptr;
 }
 
-}  // namespace tinct::testing
+}  // namespace tinct::test

@@ -12,9 +12,9 @@
 namespace tinct {
 namespace {
 
-using testing::DispatchMode;
-using testing::DueFor;
-using testing::ScriptedHost;
+using test::DispatchMode;
+using test::DueFor;
+using test::ScriptedHost;
 
 // A handful of colours, so that ramps share colours and chains of rewrites happen; 0x848484 and
 // the pure colours survive 15- and 16-bit storage, the others do not.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tinct::testing {
+namespace tinct::test {
 
 // A binary PPM (P6, maxval 255): the reference pixels of the conformance suites.
 struct Ppm {
@@ -32,4 +32,4 @@ inline bool ReadPpm(const std::string& path, Ppm& out) {
   return bool(in);
 }
 
-}  // namespace tinct::testing
+}  // namespace tinct::test
