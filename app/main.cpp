@@ -5,22 +5,13 @@
 #include "app/handler_guard.h"
 #include "app/main_window.h"
 #include "app/qt_platform.h"
+#include "image/scope_exit.h"
 #include "png/png_open.h"
 
-namespace {
-
-// The PNG graphic is known to the picture registry for exactly the program's lifetime.
-struct PngRegistration {
-  PngRegistration() { tinct::RegisterPngFormat(); }
-  ~PngRegistration() { tinct::UnregisterPngFormat(); }
-  PngRegistration(const PngRegistration&) = delete;
-  PngRegistration& operator=(const PngRegistration&) = delete;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  PngRegistration png;
+  // The PNG graphic is known to the picture registry for exactly the program's lifetime.
+  tinct::RegisterPngFormat();
+  const tinct::ScopeExit unregisterPng(&tinct::UnregisterPngFormat);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tinct");
   QApplication::setApplicationDisplayName("Tinct");
@@ -34,14 +25,10 @@ int main(int argc, char** argv) {
     tinct::TfrmMain frmMain({dialogs, messages, events});
     // Dialogues and message boxes open over the window while it exists; a failure that ends
     // the loop is shown after the window is gone, so they must not keep pointing at it.
-    struct Parented {
-      tinct::TQtFileDialogs& dialogs;
-      tinct::TQtMessageBoxes& messages;
-      ~Parented() {
-        dialogs.SetParent(nullptr);
-        messages.SetParent(nullptr);
-      }
-    } parented{dialogs, messages};
+    const tinct::ScopeExit unparent([&] {
+      dialogs.SetParent(nullptr);
+      messages.SetParent(nullptr);
+    });
     dialogs.SetParent(&frmMain);
     messages.SetParent(&frmMain);
     frmMain.CentreOnDesktop();

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "image/exceptions.h"
+#include "image/scope_exit.h"
 #include "png/png_read_stream.h"
 
 namespace tinct {
@@ -104,13 +105,8 @@ void TOrbPNG::SyncTransparency(const TBitmap& bitmap) {
     return;
   }
   SyncingTransparency = true;
-  try {
-    SetTransparent(bitmap.Transparent());
-  } catch (...) {
-    SyncingTransparency = false;
-    throw;
-  }
-  SyncingTransparency = false;
+  const ScopeExit synced([this] { SyncingTransparency = false; });
+  SetTransparent(bitmap.Transparent());
 }
 
 void TOrbPNG::Load(TStream& stream, bool fromForm) {
@@ -122,16 +118,16 @@ void TOrbPNG::Load(TStream& stream, bool fromForm) {
   AlphaBitmap->Assign(nullptr);
   reader.AlphaBitmap = AlphaBitmap.get();
 
-  TProgressEvent ownProgress = ImageBitmap->OnProgress;
-  const bool lend = !fromForm && OnProgress;
-  if (lend) ImageBitmap->OnProgress = OnProgress;
-  try {
+  {
+    // The image's own progress handler is back once the read ends, however it ends.
+    TProgressEvent ownProgress = ImageBitmap->OnProgress;
+    const bool lend = !fromForm && OnProgress;
+    if (lend) ImageBitmap->OnProgress = OnProgress;
+    const ScopeExit giveBack([&] {
+      if (lend) ImageBitmap->OnProgress = std::move(ownProgress);
+    });
     reader.LoadBitmap(ImageBitmap.get(), stream, 0);
-  } catch (...) {
-    if (lend) ImageBitmap->OnProgress = std::move(ownProgress);
-    throw;
   }
-  if (lend) ImageBitmap->OnProgress = std::move(ownProgress);
 
   HasAlpha = reader.HasAlpha;
   Comment = reader.Comment;

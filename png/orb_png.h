@@ -52,8 +52,8 @@ class TOrbPNG : public TGraphic {
   std::unique_ptr<TBitmap> ImageBitmap;
   bool HasAlpha = false;
   int BitDepth = 0;
-  uint32_t BackgroundColor = 0xFFFFFFFF;
-  uint32_t TransparentKey = 0xFFFFFFFF;
+  uint32_t BackgroundColor = clNone;
+  uint32_t TransparentKey = clNone;
   std::string Comment;
   double Gamma = 0.45455;
   uint32_t SignificantBits = 0;

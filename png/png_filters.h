@@ -5,8 +5,8 @@
 namespace tinct {
 
 // Undoes a PNG row filter in place. `row` holds `length` data bytes (after the filter-type byte),
-// `above` the previous row's, all zero for a pass's first row; `bpp` is the left distance in
-// bytes. Answers false for an unknown filter type.
+// `above` the previous row's, all zero for a pass's first row. The left distance in bytes is the
+// routine's own (SelectUnfilter). Answers false for an unknown filter type.
 using TUnfilterRow = bool (*)(int filter, uint8_t* row, const uint8_t* above, int length);
 
 // The routine for a byte distance of 1 to 8, chosen once per image.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "image/bitmap.h"
+#include "image/scope_exit.h"
 #include "image/size_limits.h"
 #include "png/png_error.h"
 #include "png/png_palette.h"
@@ -164,57 +165,51 @@ void TOrbPNGReadStream::ReadImageData() {
   }
   CheckImageSize();
   if (Inflater.StartInflater() != 0) throw EOrbPNG(pngmsg::kZlib);
-  auto finish = [this] {
+  const ScopeExit finish([this] {
     Inflater.ResetInflater();
     Inflater.EndInflater();
     FreeRowBuffers();
     BeginStage(0, 0, 0);
-  };
-  try {
-    PrepareBitmap();
-    AllocateRowBuffers();
-    Inflater.UnfilterRow = SelectUnfilter(std::max((Inflater.SourceBitsPerPixel + 7) / 8, 1));
-    const int w = DestBitmap->Width();
-    const int h = DestBitmap->Height();
-    BeginStage(1, PassRowTotal(Interlace, h), 98);
-    int rowNumber = 1;
-    for (int pass = 0; pass <= LastPass; ++pass) {
-      PassGeometry g{0, 1, 0, 1};
-      if (LastPass != 0) g = kAdam7[pass];
-      RowPixels = PassCount(w, g.firstColumn, g.columnStep);
-      const int rows = PassCount(h, g.firstRow, g.rowStep);
-      if (RowPixels == 0 || rows == 0) continue;
-      if (LastPass != 0) {
-        AlphaStart = g.firstColumn;
-        AlphaStep = g.columnStep;
-        const int unit = DestBitCount == 24 ? 3 : 1;
-        DestStart = g.firstColumn * unit;
-        DestStep = g.columnStep * unit;
-      } else {
-        DestStart = 0;
-        DestStep = 1;
-      }
-      Inflater.RowBytes = int((int64_t(RowPixels) * Inflater.SourceBitsPerPixel + 7) / 8) + 1;
-      std::memset(Inflater.PreviousRow, 0, size_t(Inflater.RowBytes));
-      for (int y = g.firstRow; y < h; y += g.rowStep) {
-        uint8_t* scanline = DestBitmap->ScanLine(y);
-        uint8_t* alphaLine = AlphaTarget ? AlphaTarget->ScanLine(y) : nullptr;
-        if (Inflater.ReadRow() < 0) throw EOrbPNG(pngmsg::kReadError);
-        PixelPlacer(*this, scanline, RowConverter(*this));
-        if (alphaLine) AlphaPlacer(*this, alphaLine, AlphaRow);
-        std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
-        if (rowNumber % 4 == 2 || h < 4) StepProgress(rowNumber);
-        ++rowNumber;
-        if (Stopped) break;
-      }
-      if (EndOfData || Stopped) break;
+  });
+  PrepareBitmap();
+  AllocateRowBuffers();
+  Inflater.UnfilterRow = SelectUnfilter(std::max((Inflater.SourceBitsPerPixel + 7) / 8, 1));
+  const int w = DestBitmap->Width();
+  const int h = DestBitmap->Height();
+  BeginStage(1, PassRowTotal(Interlace, h), 98);
+  int rowNumber = 1;
+  for (int pass = 0; pass <= LastPass; ++pass) {
+    PassGeometry g{0, 1, 0, 1};
+    if (LastPass != 0) g = kAdam7[pass];
+    RowPixels = PassCount(w, g.firstColumn, g.columnStep);
+    const int rows = PassCount(h, g.firstRow, g.rowStep);
+    if (RowPixels == 0 || rows == 0) continue;
+    if (LastPass != 0) {
+      AlphaStart = g.firstColumn;
+      AlphaStep = g.columnStep;
+      const int unit = DestBitCount == 24 ? 3 : 1;
+      DestStart = g.firstColumn * unit;
+      DestStep = g.columnStep * unit;
+    } else {
+      DestStart = 0;
+      DestStep = 1;
     }
-    ChunkFlags |= ImageDataDone;
-  } catch (...) {
-    finish();
-    throw;
+    Inflater.RowBytes = int((int64_t(RowPixels) * Inflater.SourceBitsPerPixel + 7) / 8) + 1;
+    std::memset(Inflater.PreviousRow, 0, size_t(Inflater.RowBytes));
+    for (int y = g.firstRow; y < h; y += g.rowStep) {
+      uint8_t* scanline = DestBitmap->ScanLine(y);
+      uint8_t* alphaLine = AlphaTarget ? AlphaTarget->ScanLine(y) : nullptr;
+      if (Inflater.ReadRow() < 0) throw EOrbPNG(pngmsg::kReadError);
+      PixelPlacer(*this, scanline, RowConverter(*this));
+      if (alphaLine) AlphaPlacer(*this, alphaLine, AlphaRow);
+      std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
+      if (rowNumber % 4 == 2 || h < 4) StepProgress(rowNumber);
+      ++rowNumber;
+      if (Stopped) break;
+    }
+    if (EndOfData || Stopped) break;
   }
-  finish();
+  ChunkFlags |= ImageDataDone;
 }
 
 }  // namespace tinct

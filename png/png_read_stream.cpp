@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "image/scope_exit.h"
 #include "png/png_error.h"
 
 namespace tinct {
@@ -32,8 +33,8 @@ void TOrbPNGReadStream::LoadStream() {
   if (ModificationTime) *ModificationTime = TPNGTime{};
   if (Chromaticities) Chromaticities->fill(0);
   if (GifControl) GifControl->fill(0);
-  BackgroundColor = 0xFFFFFFFF;
-  TransparentKey = 0xFFFFFFFF;
+  BackgroundColor = clNone;
+  TransparentKey = clNone;
   PaletteAlpha.fill(255);
   BitDepth = 0;
 
@@ -41,19 +42,13 @@ void TOrbPNGReadStream::LoadStream() {
   ReadBlock(signature.data(), int(signature.size()));
   if (signature != kSignature) throw EOrbPNG(pngmsg::kNotPng);
 
-  auto release = [this] {
+  const ScopeExit release([this] {
     Inflater.EndInflater();
     FreeRowBuffers();
-  };
-  try {
-    ReadChunks();
-    FinishTransparency();
-    EndProgress();
-  } catch (...) {
-    release();
-    throw;
-  }
-  release();
+  });
+  ReadChunks();
+  FinishTransparency();
+  EndProgress();
 }
 
 void TOrbPNGReadStream::ReadChunks() {
@@ -169,21 +164,23 @@ uint32_t TOrbPNGReadStream::ReadRgbSample() {
   return red | (green << 8) | (blue << 16);
 }
 
+bool TOrbPNGReadStream::ReadSampleColour(uint32_t& colour) {
+  const int bytes = ColorKind == ctGrey ? 2 : 6;
+  if (!Fits(bytes)) return false;
+  colour = ColorKind == ctGrey ? SampleByte() * 0x010101u : ReadRgbSample();
+  ChunkRemaining -= bytes;
+  return true;
+}
+
 void TOrbPNGReadStream::ReadBackground() {
   switch (ColorKind) {
     case ctGrey:
-      if (!Fits(2)) return;
-      BackgroundColor = SampleByte() * 0x010101u;
-      ChunkRemaining -= 2;
-      break;
     case ctRGB:
-      if (!Fits(6)) return;
-      BackgroundColor = ReadRgbSample();
-      ChunkRemaining -= 6;
+      if (!ReadSampleColour(BackgroundColor)) return;
       break;
     case ctPalette:
       if (!Fits(1)) return;
-      BackgroundColor = 0x01000000u + ReadByte();
+      BackgroundColor = PaletteIndexColor(ReadByte());
       ChunkRemaining -= 1;
       break;
     default:
@@ -274,14 +271,8 @@ void TOrbPNGReadStream::ReadTransparency() {
   if (!InHeaderSection(false) || HasAlpha) return;
   switch (ColorKind) {
     case ctGrey:
-      if (!Fits(2)) return;
-      TransparentKey = SampleByte() * 0x010101u;
-      ChunkRemaining -= 2;
-      break;
     case ctRGB:
-      if (!Fits(6)) return;
-      TransparentKey = ReadRgbSample();
-      ChunkRemaining -= 6;
+      if (!ReadSampleColour(TransparentKey)) return;
       break;
     case ctPalette: {
       const int n = std::min(ChunkRemaining, PaletteCount);

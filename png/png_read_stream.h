@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include "image/color.h"
 #include "png/png_filters.h"
 #include "png/png_types.h"
 #include "png/read_stream.h"
@@ -90,11 +91,11 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
   TPNGTime* ModificationTime = nullptr;
   TPNGChromaticities* Chromaticities = nullptr;
   TPNGGifControl* GifControl = nullptr;
-  uint32_t BackgroundColor = 0xFFFFFFFF;
+  uint32_t BackgroundColor = clNone;
   // A palette tRNS sets the key to kPaletteMarker; PrepareBitmap resolves it to one entry or a
   // mask.
   static constexpr uint32_t kPaletteMarker = 0x01FFFFFF;
-  uint32_t TransparentKey = 0xFFFFFFFF;
+  uint32_t TransparentKey = clNone;
   std::array<uint8_t, 256> PaletteAlpha{};
 
   // Bound once per image by SelectRowConverter.
@@ -138,6 +139,9 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
   bool Fits(int bytes) const { return ChunkRemaining >= bytes; }
   uint8_t SampleByte();
   uint32_t ReadRgbSample();
+  // The grey or RGB colour of a grey or RGB image's bKGD or tRNS; false, with nothing read, when
+  // the chunk is too short for it.
+  bool ReadSampleColour(uint32_t& colour);
   void CheckImageSize() const;
 };
 

@@ -11,8 +11,6 @@ namespace tinct {
 
 namespace {
 
-constexpr uint32_t kNoColor = 0xFFFFFFFF;
-
 const uint8_t* Source(TOrbPNGReadStream& d) {
   return d.Inflater.CurrentRow + 1;
 }
@@ -39,24 +37,16 @@ const uint8_t* ConvertGrey16(TOrbPNGReadStream& d) {
   return out;
 }
 
-const uint8_t* ConvertGreyAlpha8(TOrbPNGReadStream& d) {
+// Grey and alpha samples of `Step` bytes each (2 for 16-bit samples, of which the high byte
+// counts).
+template <int Step>
+const uint8_t* ConvertGreyAlpha(TOrbPNGReadStream& d) {
   const uint8_t* s = Source(d);
   uint8_t* out = d.ConvertedRow;
   uint8_t* a = d.AlphaRow;
   for (int k = 0; k < d.RowPixels; ++k) {
-    out[k] = s[2 * k];
-    a[k] = uint8_t(~s[2 * k + 1]);
-  }
-  return out;
-}
-
-const uint8_t* ConvertGreyAlpha16(TOrbPNGReadStream& d) {
-  const uint8_t* s = Source(d);
-  uint8_t* out = d.ConvertedRow;
-  uint8_t* a = d.AlphaRow;
-  for (int k = 0; k < d.RowPixels; ++k) {
-    out[k] = s[4 * k];
-    a[k] = uint8_t(~s[4 * k + 2]);
+    out[k] = s[2 * Step * k];
+    a[k] = uint8_t(~s[2 * Step * k + Step]);
   }
   return out;
 }
@@ -130,7 +120,7 @@ struct RowChoice {
 
 RowChoice GreyChoice(int depth, bool alpha) {
   if (alpha)
-    return depth == 8 ? RowChoice{8, &ConvertGreyAlpha8} : RowChoice{8, &ConvertGreyAlpha16};
+    return {8, depth == 8 ? &ConvertGreyAlpha<1> : &ConvertGreyAlpha<2>};
   switch (depth) {
     case 1:
       return {1, &PassRowThrough};
@@ -247,9 +237,9 @@ void TOrbPNGReadStream::PrepareBitmap() {
       }
     }
     if (!partial && zeros == 1 && opaque == 255) {
-      TransparentKey = 0x01000000u + uint32_t(lastZero);
+      TransparentKey = PaletteIndexColor(uint8_t(lastZero));
     } else {
-      TransparentKey = kNoColor;
+      TransparentKey = clNone;
       PaletteAlphaMask = true;
     }
   }
@@ -270,7 +260,7 @@ void TOrbPNGReadStream::PrepareBitmap() {
 
 void TOrbPNGReadStream::FinishTransparency() {
   if (DestBitmap && !NoBitmap && !EndOfData && !Stopped && !HasAlpha &&
-      TransparentKey != kNoColor) {
+      TransparentKey != clNone) {
     DestBitmap->SetTransparent(true);
     DestBitmap->SetTransparentColor(TransparentKey);
   }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "image/bitmap.h"
+#include "image/scope_exit.h"
 #include "image/stream.h"
 #include "png/png_palette.h"
 
@@ -73,7 +74,7 @@ void TOrbCustomReadStream::CloseSource() {
   Available = 0;
 }
 
-bool TOrbCustomReadStream::Refill(int keep) {
+void TOrbCustomReadStream::Refill(int keep) {
   const int room = kBufferSize - keep;
   const int left = DataSize - Position - keep;
   int n;
@@ -86,7 +87,6 @@ bool TOrbCustomReadStream::Refill(int keep) {
   }
   Source->ReadBuffer(Buffer.get() + keep, size_t(n));
   Current = Buffer.get();
-  return true;
 }
 
 void TOrbCustomReadStream::EnsureAvailable(int n) {
@@ -96,46 +96,33 @@ void TOrbCustomReadStream::EnsureAvailable(int n) {
   Refill(Available);
 }
 
-uint8_t TOrbCustomReadStream::ReadByte() {
-  if (Halted()) return 0;
-  if (Position + 1 > DataSize) {
+const uint8_t* TOrbCustomReadStream::Take(int n) {
+  if (Halted()) return nullptr;
+  if (Position > DataSize - n) {
     EndOfData = true;
-    return 0;
+    return nullptr;
   }
-  EnsureAvailable(1);
-  const uint8_t value = *Current++;
-  ++Position;
-  --Available;
-  return value;
+  EnsureAvailable(n);
+  const uint8_t* bytes = Current;
+  Current += n;
+  Position += n;
+  Available -= n;
+  return bytes;
+}
+
+uint8_t TOrbCustomReadStream::ReadByte() {
+  const uint8_t* p = Take(1);
+  return p ? p[0] : 0;
 }
 
 uint16_t TOrbCustomReadStream::ReadWordBE() {
-  if (Halted()) return 0;
-  if (Position > DataSize - 2) {
-    EndOfData = true;
-    return 0;
-  }
-  EnsureAvailable(2);
-  const uint16_t value = uint16_t((Current[0] << 8) | Current[1]);
-  Current += 2;
-  Position += 2;
-  Available -= 2;
-  return value;
+  const uint8_t* p = Take(2);
+  return p ? uint16_t((p[0] << 8) | p[1]) : 0;
 }
 
 uint32_t TOrbCustomReadStream::ReadLongBE() {
-  if (Halted()) return 0;
-  if (Position > DataSize - 4) {
-    EndOfData = true;
-    return 0;
-  }
-  EnsureAvailable(4);
-  const uint32_t value = (uint32_t(Current[0]) << 24) | (uint32_t(Current[1]) << 16) |
-                         (uint32_t(Current[2]) << 8) | uint32_t(Current[3]);
-  Current += 4;
-  Position += 4;
-  Available -= 4;
-  return value;
+  const uint8_t* p = Take(4);
+  return p ? (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3] : 0;
 }
 
 void TOrbCustomReadStream::ReadBlock(void* area, int count) {
@@ -202,7 +189,6 @@ void TOrbCustomReadStream::BeginProgress() {
   ProgressLast = 0;
   StageShare = 0;
   ProgressLeft = 99;
-  Stopped = false;
   Stopped = Progress(0);
 }
 
@@ -255,30 +241,12 @@ bool TOrbCustomGraphicReadStream::Progress(int percent) {
   return false;
 }
 
-static TPixelFormat FormatForBitCount(int bits) {
-  switch (bits) {
-    case 1:
-      return pf1bit;
-    case 4:
-      return pf4bit;
-    case 8:
-      return pf8bit;
-    case 15:
-      return pf15bit;
-    case 16:
-      return pf16bit;
-    case 32:
-      return pf32bit;
-    default:
-      return pf24bit;
-  }
-}
-
 void TOrbCustomGraphicReadStream::PrepareBitmap() {
   if (NoBitmap) return;
   DestBitmap->Assign(nullptr);
   DestBitmap->SetTransparent(false);
-  DestBitmap->SetPixelFormat(FormatForBitCount(DestBitCount));
+  // A count of 0 (image data before any header) makes a 24-bit bitmap.
+  DestBitmap->SetPixelFormat(PixelFormatForBits(DestBitCount, pf24bit));
   DestBitmap->SetWidth(Width);
   DestBitmap->SetHeight(Height);
   if (PaletteBuffer) DestBitmap->SetPalette(MakePalette(PaletteBuffer.get(), PaletteCount));
@@ -295,24 +263,18 @@ void TOrbCustomGraphicReadStream::LoadBitmap(TBitmap* bitmap, TStream& stream, i
   NoBitmap = bitmap == nullptr;
   TNotifyEvent onChange;
   if (bitmap) onChange = std::exchange(bitmap->OnChange, nullptr);
-  auto cleanUp = [&] {
+  const ScopeExit cleanUp([&] {
     CloseSource();
     FreePaletteBuffer();
     if (bitmap) bitmap->OnChange = std::move(onChange);
-  };
-  try {
-    OpenSource(stream, size);
-    Comment.clear();
-    PaletteCount = 0;
-    ResolutionUnit = 0;
-    ResolutionX = 0;
-    ResolutionY = 0;
-    LoadStream();
-  } catch (...) {
-    cleanUp();
-    throw;
-  }
-  cleanUp();
+  });
+  OpenSource(stream, size);
+  Comment.clear();
+  PaletteCount = 0;
+  ResolutionUnit = 0;
+  ResolutionX = 0;
+  ResolutionY = 0;
+  LoadStream();
 }
 
 }  // namespace tinct

@@ -28,7 +28,8 @@ class TOrbCustomReadStream {
   void OpenSource(TStream& stream, int size);
   // Leaves the source just after the last byte consumed.
   void CloseSource();
-  bool Refill(int keep);
+  // Moves the buffer on: its first `keep` bytes are kept, the rest read from the source.
+  void Refill(int keep);
 
   uint8_t ReadByte();
   uint16_t ReadWordBE();
@@ -63,6 +64,8 @@ class TOrbCustomReadStream {
 
  private:
   bool Halted() const { return Stopped || EndOfData; }
+  // The next `n` bytes, consumed; null when halted or when the data holds fewer (which ends it).
+  const uint8_t* Take(int n);
   // Makes sure `n` bytes lie at Current; the caller has checked that the data holds them.
   void EnsureAvailable(int n);
 };

@@ -5,6 +5,7 @@
 
 #include "image/bitmap.h"
 #include "image/canvas.h"
+#include "image/scope_exit.h"
 #include "recolour/shade_map.h"
 
 namespace tinct {
@@ -27,38 +28,37 @@ TRecolourPass::~TRecolourPass() = default;
 void TRecolourPass::Run(const TBitmap& before) {
   if (running_) return;
   running_ = true;
-  try {
-    host_.SetWaitPanelVisible(true);
-    host_.SetStopCaption(kStopPrompt);
-    host_.SetProgressLabelVisible(true);
-    SnapshotPalette(before, table_);
-    // Shares the "Before" image until the first write; a handler that opens another image
-    // during the pass replaces the view's image, not this one.
-    auto work = std::make_unique<TBitmap>();
-    work->Assign(&before);
-    workWritten_ = false;
-    shown_ = 0;
-    map_.reset();
-    host_.SetProgressMaximum(ProgressMaximumFor(int64_t(work->Width()) * work->Height()));
-    host_.SetProgressPosition(0);
-    maximum_ = host_.ProgressMaximum();
+  // The closing message is still part of the pass: a convert reached from it does nothing.
+  const ScopeExit ended([this] { running_ = false; });
+  const bool completed = RunCovered(before);
+  host_.ShowMessage(completed ? kCompletedMessage : kStoppedMessage);
+}
 
-    const bool completed = Walk(*work);
-    if (completed) host_.PassCompleted(*work);
-    work.reset();
+bool TRecolourPass::RunCovered(const TBitmap& before) {
+  // The window is uncovered again however the pass ends; an error itself is the caller's to show.
+  const ScopeExit uncover([this] {
     map_.reset();
     host_.SetProgressLabelVisible(false);
     host_.SetWaitPanelVisible(false);
-    host_.ShowMessage(completed ? kCompletedMessage : kStoppedMessage);
-  } catch (...) {
-    // The window is uncovered again; the error itself is the caller's to show.
-    running_ = false;
-    map_.reset();
-    host_.SetProgressLabelVisible(false);
-    host_.SetWaitPanelVisible(false);
-    throw;
-  }
-  running_ = false;
+  });
+  host_.SetWaitPanelVisible(true);
+  host_.SetStopCaption(kStopPrompt);
+  host_.SetProgressLabelVisible(true);
+  SnapshotPalette(before, table_);
+  // Shares the "Before" image until the first write; a handler that opens another image
+  // during the pass replaces the view's image, not this one.
+  auto work = std::make_unique<TBitmap>();
+  work->Assign(&before);
+  workWritten_ = false;
+  shown_ = 0;
+  map_.reset();
+  host_.SetProgressMaximum(ProgressMaximumFor(int64_t(work->Width()) * work->Height()));
+  host_.SetProgressPosition(0);
+  maximum_ = host_.ProgressMaximum();
+
+  const bool completed = Walk(*work);
+  if (completed) host_.PassCompleted(*work);
+  return completed;  // the work copy goes before the window is uncovered
 }
 
 bool TRecolourPass::Walk(TBitmap& work) {

@@ -37,6 +37,8 @@ class TRecolourPass {
   bool Running() const { return running_; }
 
  private:
+  // The pass under the wait panel, up to the closing message; true when it completed.
+  bool RunCovered(const TBitmap& before);
   bool Walk(TBitmap& work);
   void CompareShade(TBitmap& work, int x, int y, int shade);
   void RunPixels(TBitmap& work, int64_t first, int64_t last);
