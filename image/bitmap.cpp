@@ -107,13 +107,7 @@ void TBitmap::Resize(int width, int height) {
   auto next = std::make_unique<TBitmapImage>();
   next->width = width;
   next->height = height;
-  next->format = old.format;
-  next->device = old.device;
-  next->bitsPerPixel = old.bitsPerPixel;
-  next->compression = old.compression;
-  next->masks = old.masks;
-  next->colorTable = old.colorTable;
-  next->palette = old.palette ? old.palette->Clone() : nullptr;
+  next->CopyFormat(old);
   const TColor brush = canvas_ ? canvas_->BrushColor() : clWhite;
   const uint32_t white = EncodePixelValue(*next, ResolveColor(brush));
   // White is usually one byte repeated (24-bit, indexed); then the store is made white at once.
@@ -206,15 +200,11 @@ uint32_t TBitmap::ResolveColor(TColor color) const {
   if (IsPaletteIndexColor(color)) {
     const size_t i = color & 0xFF;
     if (image_->Indexed()) {
-      if (i < image_->colorTable.size()) {
-        const TRGBQuad q = image_->colorTable[i];
-        return (uint32_t(q.red) << 16) | (uint32_t(q.green) << 8) | q.blue;
-      }
-      return 0;
+      return i < image_->colorTable.size() ? QuadToBgrx(image_->colorTable[i]) : 0;
     }
     if (const TPalette* p = GetPalette(); p && i < p->EntryCount()) {
       const TPaletteEntry e = p->Entries()[i];
-      return (uint32_t(e.red) << 16) | (uint32_t(e.green) << 8) | e.blue;
+      return ColorToBgrx(MakeColor(e.red, e.green, e.blue));
     }
     return 0;
   }

@@ -51,17 +51,22 @@ std::array<MaskChannel, 3> TBitmapImage::Channels() const {
   return ChannelsFromMasks({0xFF0000, 0x00FF00, 0x0000FF});
 }
 
+void TBitmapImage::CopyFormat(const TBitmapImage& other) {
+  format = other.format;
+  device = other.device;
+  bitsPerPixel = other.bitsPerPixel;
+  compression = other.compression;
+  masks = other.masks;
+  colorTable = other.colorTable;
+  palette = other.palette ? other.palette->Clone() : nullptr;
+  tablePalette.reset();
+}
+
 std::unique_ptr<TBitmapImage> TBitmapImage::Clone() const {
   auto copy = std::make_unique<TBitmapImage>();
   copy->width = width;
   copy->height = height;
-  copy->format = format;
-  copy->device = device;
-  copy->bitsPerPixel = bitsPerPixel;
-  copy->compression = compression;
-  copy->masks = masks;
-  copy->colorTable = colorTable;
-  copy->palette = palette ? palette->Clone() : nullptr;
+  copy->CopyFormat(*this);
   copy->topDown = topDown;
   copy->stride = stride;
   copy->pixels = pixels;

@@ -72,6 +72,10 @@ struct TBitmapImage {
   // The masks this image's pixels are decoded through (the 15-bit ones when it has none).
   std::array<MaskChannel, 3> Channels() const;
 
+  // Takes the pixel format of `other`: format, kind, bits, compression, masks, colour table and
+  // a copy of its palette. Size and pixels stay as they are.
+  void CopyFormat(const TBitmapImage& other);
+
   // Same size, format, tables, palette and pixels; no kept file bytes.
   std::unique_ptr<TBitmapImage> Clone() const;
 };

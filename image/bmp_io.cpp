@@ -81,23 +81,11 @@ BmpHeader ReadHeader(TStream& stream, int64_t left) {
 }
 
 TPixelFormat FormatOf(const BmpHeader& h) {
-  switch (h.bits) {
-    case 1:
-      return pf1bit;
-    case 4:
-      return pf4bit;
-    case 8:
-      return pf8bit;
-    case 16:
-      if (h.compression != kBiBitfields) return pf15bit;
-      return h.masks[1] == 0x07E0 ? pf16bit : pfCustom;
-    case 24:
-      return pf24bit;
-    case 32:
-      return h.compression == kBiBitfields ? pfCustom : pf32bit;
-    default:
-      return pfCustom;  // 2 bits per pixel
-  }
+  // Masked pixels have a format of their own only as 5-6-5; unmasked 16-bit pixels are 5-5-5.
+  if (h.compression == kBiBitfields && h.bits == 16)
+    return h.masks[1] == 0x07E0 ? pf16bit : pfCustom;
+  if (h.compression == kBiBitfields && h.bits == 32) return pfCustom;
+  return PixelFormatForBits(h.bits == 16 ? 15 : h.bits);
 }
 
 std::vector<TRGBQuad> ReadColorTable(TStream& stream, uint32_t count, bool core) {

@@ -12,10 +12,7 @@ namespace {
 class RleTarget {
  public:
   RleTarget(TBitmapImage& image, const std::vector<TRGBQuad>& table) : image_(image) {
-    for (size_t i = 0; i < 256; ++i) {
-      const TRGBQuad q = i < table.size() ? table[i] : TRGBQuad{};
-      lut_[i] = (uint32_t(q.red) << 16) | (uint32_t(q.green) << 8) | q.blue;
-    }
+    for (size_t i = 0; i < 256; ++i) lut_[i] = i < table.size() ? QuadToBgrx(table[i]) : 0;
   }
 
   bool Done() const { return y_ >= image_.height; }
@@ -53,10 +50,7 @@ class RleTarget {
 void DecodeRle(std::span<const uint8_t> data, int bits, const std::vector<TRGBQuad>& colorTable,
                TBitmapImage& image) {
   RleTarget out(image, colorTable);
-  const uint32_t background = colorTable.empty()
-                                  ? 0
-                                  : (uint32_t(colorTable[0].red) << 16) |
-                                        (uint32_t(colorTable[0].green) << 8) | colorTable[0].blue;
+  const uint32_t background = colorTable.empty() ? 0 : QuadToBgrx(colorTable[0]);
   for (int y = 0; y < image.height; ++y) {
     uint32_t* row = reinterpret_cast<uint32_t*>(image.Row(y));
     for (int x = 0; x < image.width; ++x) row[x] = background;

@@ -51,6 +51,11 @@ struct TRGBQuad {
   friend bool operator==(const TRGBQuad&, const TRGBQuad&) = default;
 };
 
+// A colour-table entry in the pixel rows' direct form, 0x00RRGGBB.
+constexpr uint32_t QuadToBgrx(const TRGBQuad& q) {
+  return (uint32_t(q.red) << 16) | (uint32_t(q.green) << 8) | q.blue;
+}
+
 // One entry of a palette object: red, green, blue, flags.
 struct TPaletteEntry {
   uint8_t red = 0;

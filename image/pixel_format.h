@@ -15,6 +15,29 @@ enum TPixelFormat {
   pfCustom
 };
 
+// The format of `bits` bits per pixel, 15 and 16 meaning 5-5-5 and 5-6-5; `other` for a count
+// that no format has (the BMP reader makes those custom, the PNG reader 24-bit).
+constexpr TPixelFormat PixelFormatForBits(int bits, TPixelFormat other = pfCustom) {
+  switch (bits) {
+    case 1:
+      return pf1bit;
+    case 4:
+      return pf4bit;
+    case 8:
+      return pf8bit;
+    case 15:
+      return pf15bit;
+    case 16:
+      return pf16bit;
+    case 24:
+      return pf24bit;
+    case 32:
+      return pf32bit;
+    default:
+      return other;
+  }
+}
+
 enum THandleType { bmDIB, bmDDB };
 
 enum TTransparentMode { tmAuto, tmFixed };

@@ -6,10 +6,6 @@ namespace tinct {
 
 namespace {
 
-uint32_t QuadToBgrx(const TRGBQuad& q) {
-  return (uint32_t(q.red) << 16) | (uint32_t(q.green) << 8) | q.blue;
-}
-
 uint32_t SquaredDistance(uint32_t a, uint32_t b) {
   const int dr = int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF);
   const int dg = int((a >> 8) & 0xFF) - int((b >> 8) & 0xFF);

@@ -68,9 +68,7 @@ uint32_t ReadBack(const TBitmapImage& image, uint32_t bgrx) {
   TBitmapImage scratch;
   scratch.width = 1;
   scratch.height = 1;
-  scratch.bitsPerPixel = image.bitsPerPixel;
-  scratch.compression = image.compression;
-  scratch.masks = image.masks;
+  scratch.CopyFormat(image);
   scratch.stride = 4;
   scratch.pixels.assign(4, 0);
   WritePixel(scratch, 0, 0, bgrx);
@@ -92,9 +90,7 @@ void TShadeMap::BuildIndexed(const TBitmapImage& image, const TPaletteTable& tab
   const unsigned values = 1u << image.bitsPerPixel;
   const unsigned mask = values - 1;
   auto colourOf = [&](unsigned v) -> uint32_t {
-    if (v >= image.colorTable.size()) return 0;
-    const TRGBQuad q = image.colorTable[v];
-    return (uint32_t(q.red) << 16) | (uint32_t(q.green) << 8) | q.blue;
+    return v < image.colorTable.size() ? QuadToBgrx(image.colorTable[v]) : 0;
   };
   std::array<uint32_t, kShadeCount> written{};
   if (IsRampColour(target_)) {
@@ -135,7 +131,7 @@ void TShadeMap::BuildDirect(const TBitmapImage& image, const TPaletteTable& tabl
     }
     // Every start colour is a source shade, so it always matches at least once.
     size_t s = SlotOf(colour);
-    while (slots_[s].colour != 0xFFFFFFFF) s = (s + 1) & ((1u << kSlotBits) - 1);
+    while (slots_[s].colour != kEmptySlot) s = (s + 1) & ((1u << kSlotBits) - 1);
     slots_[s] = {colour, *ends};
     anyMatch_ = true;
   }

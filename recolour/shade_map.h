@@ -28,15 +28,16 @@ class TShadeMap {
   // Small open-addressed set of the source colours of a direct-colour image, with the raw value
   // a pixel of that colour ends with.
   static constexpr int kSlotBits = 6;
+  static constexpr uint32_t kEmptySlot = 0xFFFFFFFF;  // matches no 0x00RRGGBB pixel
   struct Slot {
-    uint32_t colour = 0xFFFFFFFF;  // 0x00RRGGBB; the empty key matches no pixel
+    uint32_t colour = kEmptySlot;  // 0x00RRGGBB
     uint32_t raw = 0;
   };
   static size_t SlotOf(uint32_t colour) { return (colour * 2654435761u) >> (32 - kSlotBits); }
   const Slot* Find(uint32_t colour) const {
     for (size_t s = SlotOf(colour);; s = (s + 1) & ((1u << kSlotBits) - 1)) {
       if (slots_[s].colour == colour) return &slots_[s];
-      if (slots_[s].colour == 0xFFFFFFFF) return nullptr;
+      if (slots_[s].colour == kEmptySlot) return nullptr;
     }
   }
   void BuildIndexed(const TBitmapImage& image, const TPaletteTable& table);
