@@ -48,7 +48,7 @@ void MakeSheet(TBitmap& b, TPixelFormat format) {
   }
 }
 
-class BenchHost : public TRecolourHost {
+class BenchHost : public TCustomRecolourHost {
  public:
   int SourceColour() override { return 0; }
   int TargetColour() override { return 4; }
@@ -58,24 +58,11 @@ class BenchHost : public TRecolourHost {
     last_ = now;
     return true;
   }
-  void ProcessMessages() override {}
-  std::string StopCaption() override { return caption_; }
-  void SetStopCaption(const std::string& c) override { caption_ = c; }
-  void SetWaitPanelVisible(bool) override {}
-  void SetProgressLabelVisible(bool) override {}
-  void SetProgressText(const std::string&) override {}
-  void SetProgressMaximum(int32_t m) override { max_ = m; }
-  int32_t ProgressMaximum() override { return max_; }
-  void SetProgressPosition(int32_t p) override { pos_ = p; }
-  int32_t ProgressPosition() override { return pos_; }
   void PassCompleted(const TBitmap& b) override { result.Assign(&b); }
-  void ShowMessage(const std::string&) override {}
   TBitmap result;
 
  private:
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-  std::string caption_;
-  int32_t max_ = 0, pos_ = 0;
 };
 
 void BM_Pass(benchmark::State& state, TPixelFormat format) {

@@ -26,7 +26,7 @@ struct Swap {
 
 // Stands where the window stands for the pass: fixed selections, no stop label to click, and
 // the progress label as a line on stderr when someone is watching it.
-class CliHost : public TRecolourHost {
+class CliHost : public TCustomRecolourHost {
  public:
   CliHost(std::string name, bool showProgress)
       : name_(std::move(name)), showProgress_(showProgress) {}
@@ -49,30 +49,17 @@ class CliHost : public TRecolourHost {
   }
   void ProcessMessages() override {
     // The bar's own numbers: the label is first set only once a pixel is finished.
-    std::cerr << "\r\033[K" << name_ << ": swap " << step << ", " << position_ << "/" << maximum_
-              << std::flush;
+    std::cerr << "\r\033[K" << name_ << ": swap " << step << ", " << ProgressPosition() << "/"
+              << ProgressMaximum() << std::flush;
     drawn_ = true;
   }
-  std::string StopCaption() override { return caption_; }
-  void SetStopCaption(const std::string& caption) override { caption_ = caption; }
-  void SetWaitPanelVisible(bool) override {}
-  void SetProgressLabelVisible(bool) override {}
-  void SetProgressText(const std::string&) override {}
-  void SetProgressMaximum(int32_t maximum) override { maximum_ = maximum; }
-  int32_t ProgressMaximum() override { return maximum_; }
-  void SetProgressPosition(int32_t position) override { position_ = position; }
-  int32_t ProgressPosition() override { return position_; }
   void PassCompleted(const TBitmap& bitmap) override { result.Assign(&bitmap); }
-  void ShowMessage(const std::string&) override {}
 
  private:
   std::string name_;
   bool showProgress_;
   bool drawn_ = false;
   std::chrono::steady_clock::time_point last_{};
-  std::string caption_;
-  int32_t maximum_ = 0;
-  int32_t position_ = 0;
 };
 
 std::optional<Swap> ParseSwap(const std::string& text) {

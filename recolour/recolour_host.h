@@ -44,4 +44,29 @@ class TRecolourHost {
   virtual void ShowMessage(const std::string& text) = 0;
 };
 
+// A host without a window: it keeps the stop caption and the bar's numbers, never dispatches
+// and shows nothing. The command line and the benchmarks add the selections and what they
+// watch.
+class TCustomRecolourHost : public TRecolourHost {
+ public:
+  bool DispatchDue() override { return false; }
+  void ProcessMessages() override {}
+  std::string StopCaption() override { return stopCaption_; }
+  void SetStopCaption(const std::string& caption) override { stopCaption_ = caption; }
+  void SetWaitPanelVisible(bool) override {}
+  void SetProgressLabelVisible(bool) override {}
+  void SetProgressText(const std::string&) override {}
+  void SetProgressMaximum(int32_t maximum) override { progressMaximum_ = maximum; }
+  int32_t ProgressMaximum() override { return progressMaximum_; }
+  void SetProgressPosition(int32_t position) override { progressPosition_ = position; }
+  int32_t ProgressPosition() override { return progressPosition_; }
+  void PassCompleted(const TBitmap&) override {}
+  void ShowMessage(const std::string&) override {}
+
+ private:
+  std::string stopCaption_;
+  int32_t progressMaximum_ = 0;
+  int32_t progressPosition_ = 0;
+};
+
 }  // namespace tinct
