@@ -12,7 +12,6 @@
 
 #include "app/handler_guard.h"
 #include "app/jpeg_decode.h"
-#include "app/pass_host.h"
 #include "image/exceptions.h"
 #include "recolour/ramp.h"
 #include "recolour/recolour_pass.h"
@@ -53,8 +52,7 @@ void FillColourList(QComboBox& list) {
 TfrmMain::TfrmMain(TPlatform platform, QWidget* parent)
     : QWidget(parent),
       platform_(platform),
-      passHost_(std::make_unique<TWindowPassHost>(*this)),
-      pass_(std::make_unique<TRecolourPass>(*passHost_, paletteTable_)) {
+      pass_(std::make_unique<TRecolourPass>(*this, paletteTable_)) {
   InitTinctResources();
   InstallFontFallbacks();
   setupUi(this);

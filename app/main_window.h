@@ -8,20 +8,22 @@
 #include "app/platform.h"
 #include "image/bitmap.h"
 #include "image/color.h"
+#include "recolour/recolour_host.h"
 #include "ui_main_window.h"
 
 namespace tinct {
 
 class TRecolourPass;
-class TWindowPassHost;
 
 // The program's one window. Its controls come from the stored layout and carry the names used
-// throughout (`btnChange`, `cmbBefore`, `imgBefore`, `Panel_Wait`, ...). Every handler runs
-// through RunHandler, so an exception shows as a message and the window carries on.
+// throughout (`btnChange`, `cmbBefore`, `imgBefore`, `Panel_Wait`, ...); they are the window's
+// own, and code outside it finds them by those names. Every handler runs through RunHandler, so
+// an exception shows as a message and the window carries on. The window is the host of its
+// recolouring pass.
 //
 // The code is split by role: main_window.cpp (layout and start-up), file_commands.cpp (open, save,
 // close), pass_host.cpp (the recolouring pass) and result_view.cpp (zoom and copy-back).
-class TfrmMain : public QWidget, public Ui::TfrmMainLayout {
+class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayout {
   Q_OBJECT
 
  public:
@@ -59,12 +61,29 @@ class TfrmMain : public QWidget, public Ui::TfrmMainLayout {
   // Replaces the "After" view's picture by a copy of `bitmap` enlarged `factor` times.
   void ShowZoomed(TBitmap& bitmap, double factor);
 
+  // The pass's view of the window (pass_host.cpp): the two colour lists, the stop label, the
+  // wait panel with its progress bar and label, the "After" view and the result buffer.
+  int SourceColour() override;
+  int TargetColour() override;
+  bool DispatchDue() override;
+  void ProcessMessages() override;
+  std::string StopCaption() override;
+  void SetStopCaption(const std::string& caption) override;
+  void SetWaitPanelVisible(bool visible) override;
+  void SetProgressLabelVisible(bool visible) override;
+  void SetProgressText(const std::string& text) override;
+  void SetProgressMaximum(int32_t maximum) override;
+  int32_t ProgressMaximum() override;
+  void SetProgressPosition(int32_t position) override;
+  int32_t ProgressPosition() override;
+  void PassCompleted(const TBitmap& result) override;
+  void ShowMessage(const std::string& text) override;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  friend class TWindowPassHost;
   using Handler = void (TfrmMain::*)();
   template <typename Sender, typename Signal>
   void Connect(Sender* sender, Signal signal, Handler handler);
@@ -81,7 +100,6 @@ class TfrmMain : public QWidget, public Ui::TfrmMainLayout {
   // put off until the pass has stopped.
   bool passRunning_ = false;
   bool closeAfterPass_ = false;
-  std::unique_ptr<TWindowPassHost> passHost_;
   std::unique_ptr<TRecolourPass> pass_;
 };
 

@@ -1,91 +1,87 @@
-#include "app/pass_host.h"
-
 #include "app/main_window.h"
+#include "image/scope_exit.h"
 #include "recolour/palette_table.h"
 #include "recolour/recolour_pass.h"
 
 namespace tinct {
 
-int TWindowPassHost::SourceColour() {
-  return window_.cmbBefore->currentIndex();
+int TfrmMain::SourceColour() {
+  return cmbBefore->currentIndex();
 }
-int TWindowPassHost::TargetColour() {
-  return window_.cmbAfter->currentIndex();
-}
-
-bool TWindowPassHost::DispatchDue() {
-  return window_.platform_.events.DispatchDue();
-}
-void TWindowPassHost::ProcessMessages() {
-  window_.platform_.events.ProcessMessages();
+int TfrmMain::TargetColour() {
+  return cmbAfter->currentIndex();
 }
 
-std::string TWindowPassHost::StopCaption() {
-  return window_.lblStop->text().toStdString();
+bool TfrmMain::DispatchDue() {
+  return platform_.events.DispatchDue();
 }
-void TWindowPassHost::SetStopCaption(const std::string& caption) {
-  window_.lblStop->setText(QString::fromStdString(caption));
-}
-
-void TWindowPassHost::SetWaitPanelVisible(bool visible) {
-  if (visible) window_.Panel_Wait->raise();
-  window_.Panel_Wait->setVisible(visible);
+void TfrmMain::ProcessMessages() {
+  platform_.events.ProcessMessages();
 }
 
-void TWindowPassHost::SetProgressLabelVisible(bool visible) {
-  window_.lbl->setVisible(visible);
+std::string TfrmMain::StopCaption() {
+  return lblStop->text().toStdString();
 }
-void TWindowPassHost::SetProgressText(const std::string& text) {
-  window_.lbl->setText(QString::fromStdString(text));
+void TfrmMain::SetStopCaption(const std::string& caption) {
+  lblStop->setText(QString::fromStdString(caption));
 }
 
-void TWindowPassHost::SetProgressMaximum(int32_t maximum) {
-  window_.pBar->setMaximum(maximum);
+void TfrmMain::SetWaitPanelVisible(bool visible) {
+  if (visible) Panel_Wait->raise();
+  Panel_Wait->setVisible(visible);
 }
-int32_t TWindowPassHost::ProgressMaximum() {
-  return window_.pBar->maximum();
+
+void TfrmMain::SetProgressLabelVisible(bool visible) {
+  lbl->setVisible(visible);
 }
-void TWindowPassHost::SetProgressPosition(int32_t position) {
+void TfrmMain::SetProgressText(const std::string& text) {
+  lbl->setText(QString::fromStdString(text));
+}
+
+void TfrmMain::SetProgressMaximum(int32_t maximum) {
+  pBar->setMaximum(maximum);
+}
+int32_t TfrmMain::ProgressMaximum() {
+  return pBar->maximum();
+}
+void TfrmMain::SetProgressPosition(int32_t position) {
   // The bar would repaint itself at once on a visible change; the pass has it painted at its
   // next dispatch instead, with everything else that changed.
-  window_.pBar->setUpdatesEnabled(false);
-  window_.pBar->setValue(position);
-  window_.pBar->setUpdatesEnabled(true);
+  pBar->setUpdatesEnabled(false);
+  pBar->setValue(position);
+  pBar->setUpdatesEnabled(true);
 }
-int32_t TWindowPassHost::ProgressPosition() {
-  return window_.pBar->value();
+int32_t TfrmMain::ProgressPosition() {
+  return pBar->value();
 }
 
-void TWindowPassHost::PassCompleted(const TBitmap& result) {
-  TBitmap* buffer = window_.ResultBuffer();
+void TfrmMain::PassCompleted(const TBitmap& result) {
+  TBitmap* buffer = ResultBuffer();
   if (!buffer) return;  // a window closed before the pass began has nothing to show it in
   // Both the "After" view and the result buffer hold the unscaled result, then the view is
   // replaced by its scaled copy.
-  window_.imgAfter->Picture().Assign(&result);
-  buffer->Assign(window_.imgAfter->Picture().Graphic());
-  window_.ShowZoomed(*buffer, window_.ZoomFactor());
+  imgAfter->Picture().Assign(&result);
+  buffer->Assign(imgAfter->Picture().Graphic());
+  ShowZoomed(*buffer, ZoomFactor());
 }
 
-void TWindowPassHost::ShowMessage(const std::string& text) {
+void TfrmMain::ShowMessage(const std::string& text) {
   // A pass stopped by closing the window ends without a word.
-  if (window_.closeAfterPass_) return;
-  window_.platform_.messages.ShowMessage(text);
+  if (closeAfterPass_) return;
+  platform_.messages.ShowMessage(text);
 }
 
 void TfrmMain::btnChangeClick() {
   if (pass_->Running()) return;  // a second convert reached from inside the pass's dispatch
   passRunning_ = true;
-  struct EndOfPass {
-    TfrmMain& window;
-    ~EndOfPass() {
-      window.passRunning_ = false;
-      // The close asked for during the pass goes ahead now that nothing writes the buffer.
-      if (window.closeAfterPass_) {
-        window.closeAfterPass_ = false;
-        window.close();
-      }
+  const ScopeExit end([this] {
+    passRunning_ = false;
+    // The close asked for during the pass goes ahead now that nothing writes the buffer.
+    if (closeAfterPass_) {
+      closeAfterPass_ = false;
+      close();
     }
-  } end{*this};
+  });
   pass_->Run(imgBefore->Picture().Bitmap());
 }
 

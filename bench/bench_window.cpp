@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/pass_host.h"
 #include "app/qt_platform.h"
+#include "app/window_controls.h"
 #include "recolour/recolour_pass.h"
 #include "timing_reporter.h"
 
@@ -53,26 +53,11 @@ class TSilentMessages : public TMessageBoxes {
 };
 
 // A host with nothing to show and nothing to dispatch: the pass's own cost.
-class TBareHost : public TRecolourHost {
+class TBareHost : public TCustomRecolourHost {
  public:
   int SourceColour() override { return 0; }
   int TargetColour() override { return 4; }
-  bool DispatchDue() override { return false; }
-  void ProcessMessages() override {}
-  std::string StopCaption() override { return kStopPrompt; }
-  void SetStopCaption(const std::string&) override {}
-  void SetWaitPanelVisible(bool) override {}
-  void SetProgressLabelVisible(bool) override {}
-  void SetProgressText(const std::string&) override {}
-  void SetProgressMaximum(int32_t m) override { maximum_ = m; }
-  int32_t ProgressMaximum() override { return maximum_; }
-  void SetProgressPosition(int32_t p) override { position_ = p; }
-  int32_t ProgressPosition() override { return position_; }
   void PassCompleted(const TBitmap& result) override { benchmark::DoNotOptimize(&result); }
-  void ShowMessage(const std::string&) override {}
-
- private:
-  int32_t maximum_ = 0, position_ = 0;
 };
 
 using SampleFn = const TBitmap& (*)();
@@ -101,15 +86,17 @@ const TBitmap& DirectSample() {
   return image;
 }
 
+template <typename Form = TfrmMain>
 struct TBenchWindow {
   TNoDialogs dialogs;
   TSilentMessages messages;
   TQtEventDispatch events;
-  TfrmMain form{TPlatform{dialogs, messages, events}};
+  Form form{TPlatform{dialogs, messages, events}};
+  TWindowControls ui{form};
   explicit TBenchWindow(const TBitmap& image = Sample()) {
-    form.imgBefore->Picture().Bitmap().Assign(&image);
-    form.cmbBefore->setCurrentIndex(0);
-    form.cmbAfter->setCurrentIndex(4);
+    ui.imgBefore->Picture().Bitmap().Assign(&image);
+    ui.cmbBefore->setCurrentIndex(0);
+    ui.cmbAfter->setCurrentIndex(4);
     form.show();
     // The views are painted once, as they are by the time a user clicks convert.
     QCoreApplication::processEvents();
@@ -117,36 +104,35 @@ struct TBenchWindow {
 };
 
 void BM_PassInWindow(benchmark::State& state, SampleFn sample) {
-  TBenchWindow window(sample());
+  TBenchWindow<> window(sample());
   for (auto _ : state) window.form.btnChangeClick();
 }
 
 // The window as host, with its real dispatch, wait panel, progress and stop label, but the
 // finished result only kept: what the window adds to the pass itself, without the result view.
-class TUndisplayedWindowHost : public TWindowPassHost {
+class TUndisplayedWindow : public TfrmMain {
  public:
-  using TWindowPassHost::TWindowPassHost;
+  using TfrmMain::TfrmMain;
   void PassCompleted(const TBitmap& result) override { benchmark::DoNotOptimize(&result); }
 };
 
 void BM_PassWithWindowHost(benchmark::State& state, SampleFn sample) {
-  TBenchWindow window(sample());
-  TUndisplayedWindowHost host(window.form);
+  TBenchWindow<TUndisplayedWindow> window(sample());
   TPaletteTable table{};
-  TRecolourPass pass(host, table);
+  TRecolourPass pass(window.form, table);
   for (auto _ : state) pass.Run(sample());
 }
 
 // From a click on the stop label, queued at the first dispatch of a pass over the large
 // 24-bit image, to the end of the pass; negative when the pass ended before the click.
 double StopAnswerMilliseconds() {
-  TBenchWindow window(DirectSample());
+  TBenchWindow<> window(DirectSample());
   QElapsedTimer clock;
   qint64 clickedAt = -1;
   QTimer::singleShot(0, [&] {
     clickedAt = clock.nsecsElapsed();
     // The click's signal, queued like the input event that would carry it.
-    QMetaObject::invokeMethod(window.form.lblStop, &TClickLabel::clicked, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(window.ui.lblStop, &TClickLabel::clicked, Qt::QueuedConnection);
   });
   clock.start();
   window.form.btnChangeClick();
@@ -155,12 +141,12 @@ double StopAnswerMilliseconds() {
 }
 
 void BM_ShowZoomed(benchmark::State& state) {
-  TBenchWindow window;
+  TBenchWindow<> window;
   TBitmap result;
   result.Assign(&Sample());
   for (auto _ : state) {
     window.form.ShowZoomed(result, 1);
-    window.form.imgAfter->Frame();
+    window.ui.imgAfter->Frame();
   }
 }
 BENCHMARK(BM_ShowZoomed)->Unit(benchmark::kMillisecond);

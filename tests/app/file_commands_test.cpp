@@ -7,6 +7,7 @@
 #include "image/exceptions.h"
 #include "recolour/recolour_pass.h"
 #include "scripted_platform.h"
+#include "tests/support/corpus.h"
 
 namespace tinct {
 namespace {
@@ -16,18 +17,19 @@ class OpenCommandTest : public testing::Test {
  protected:
   void SetUp() override {
     auto start = MakeIndexedBitmap(5, 4);
-    form().imgBefore->Picture().Assign(start.get());
+    ui().imgBefore->Picture().Assign(start.get());
   }
   TfrmMain& form() { return *window.form; }
+  TWindowControls& ui() { return window.ui; }
   // Picks `name` in the open dialogue and presses "開く".
   void Open(const std::string& name) {
     window.dialogs.answers.push_back(name);
-    form().btnBefore->click();
+    ui().btnBefore->click();
   }
   void ExpectBeforeViewSize(int width, int height) {
-    EXPECT_EQ(form().imgBefore->Picture().Width(), width);
-    EXPECT_EQ(form().imgBefore->Picture().Height(), height);
-    EXPECT_EQ(form().imgBefore->size(), QSize(width, height));
+    EXPECT_EQ(ui().imgBefore->Picture().Width(), width);
+    EXPECT_EQ(ui().imgBefore->Picture().Height(), height);
+    EXPECT_EQ(ui().imgBefore->size(), QSize(width, height));
   }
 
   TScriptedWindow window;
@@ -107,7 +109,7 @@ TEST_F(OpenCommandTest, EmptyBmpFileEmptiesTheViewQuietly) {
 
 TEST_F(OpenCommandTest, CancelChangesNothing) {
   window.dialogs.answers.push_back(std::nullopt);
-  form().btnBefore->click();
+  ui().btnBefore->click();
   EXPECT_EQ(window.dialogs.asked.size(), 1u);
   EXPECT_TRUE(window.messages.shown.empty());
   ExpectBeforeViewSize(5, 4);
@@ -119,27 +121,28 @@ TEST_F(OpenCommandTest, OpeningLeavesTheResultBufferAlone) {
   MakeIndexedBitmap(3, 2)->SaveToFile(name);
   Open(name);
   EXPECT_EQ(form().ResultBuffer()->Width(), 7);
-  EXPECT_EQ(form().cmbBefore->currentIndex(), 0);
+  EXPECT_EQ(ui().cmbBefore->currentIndex(), 0);
 }
 
 // What a user does with each file of the PNG conformance suite: open it and convert it. Files
 // with reference pixels open at their size and recolour; the corrupt ones are refused with one
 // message (or, without image data, empty the view quietly) and leave nothing to convert.
 TEST_F(OpenCommandTest, EverySuitePngOpensIntoTheBeforeViewAndRecolours) {
+  TINCT_SKIP_WITHOUT_CORPUS();
   namespace fs = std::filesystem;
-  const fs::path suite = fs::path(TINCT_CORPUS_DIR) / "pngsuite";
-  form().cmbAfter->setCurrentIndex(4);
+  const fs::path suite = test::kCorpus / "pngsuite";
+  ui().cmbAfter->setCurrentIndex(4);
   int decodable = 0;
   for (const auto& entry : fs::directory_iterator(suite)) {
     if (entry.path().extension() != ".png") continue;
     const std::string name = entry.path().stem().string();
     SCOPED_TRACE(name);
     const bool hasReference = fs::exists(suite / "ref" / (name + ".ppm"));
-    const int widthBefore = form().imgBefore->Picture().Width();
+    const int widthBefore = ui().imgBefore->Picture().Width();
     window.messages.shown.clear();
     Open(entry.path().string());
     if (!hasReference) {
-      const TBitmap& shown = form().imgBefore->Picture().Bitmap();
+      const TBitmap& shown = ui().imgBefore->Picture().Bitmap();
       EXPECT_TRUE(window.messages.shown.size() == 1 || shown.Empty());
       if (!window.messages.shown.empty()) {
         EXPECT_EQ(shown.Width(), widthBefore);
@@ -148,9 +151,9 @@ TEST_F(OpenCommandTest, EverySuitePngOpensIntoTheBeforeViewAndRecolours) {
     }
     ++decodable;
     ASSERT_TRUE(window.messages.shown.empty()) << window.messages.shown[0];
-    const TBitmap& opened = form().imgBefore->Picture().Bitmap();
+    const TBitmap& opened = ui().imgBefore->Picture().Bitmap();
     ASSERT_FALSE(opened.Empty());
-    form().btnChange->click();
+    ui().btnChange->click();
     EXPECT_EQ(window.messages.shown, std::vector<std::string>{kCompletedMessage});
     EXPECT_EQ(form().ResultBuffer()->Width(), opened.Width());
     EXPECT_EQ(form().ResultBuffer()->Height(), opened.Height());
@@ -162,7 +165,7 @@ class SaveCommandTest : public OpenCommandTest {
  protected:
   void Save(std::optional<std::string> answer) {
     window.dialogs.answers.push_back(std::move(answer));
-    form().btnSave->click();
+    ui().btnSave->click();
   }
 };
 

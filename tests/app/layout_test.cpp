@@ -153,16 +153,16 @@ TEST(StoredLayoutTest, LaterControlsLieAboveEarlierOnesAndThePanelAboveAll) {
 
 TEST(StoredLayoutTest, TabOrderFollowsTheDesign) {
   TScriptedWindow window;
-  TfrmMain& form = *window.form;
+  TWindowControls& ui = window.ui;
   const std::vector<QWidget*> expected = {
-      form.btnBefore, form.ScrollBoxBefore, form.ScrollBox1, form.cmbBefore, form.cmbAfter,
-      form.btnChange, form.btnSave,         form.btnClose,   form.rgItem0,   form.btnAtoB};
+      ui.btnBefore, ui.ScrollBoxBefore, ui.ScrollBox1, ui.cmbBefore, ui.cmbAfter,
+      ui.btnChange, ui.btnSave,         ui.btnClose,   ui.rgItem0,   ui.btnAtoB};
   std::vector<QWidget*> seen;
-  QWidget* w = form.btnBefore;
+  QWidget* w = ui.btnBefore;
   do {
     if (std::find(expected.begin(), expected.end(), w) != expected.end()) seen.push_back(w);
     w = w->nextInFocusChain();
-  } while (w != form.btnBefore && seen.size() < expected.size());
+  } while (w != ui.btnBefore && seen.size() < expected.size());
   EXPECT_EQ(seen, expected);
 }
 
@@ -191,9 +191,9 @@ TEST(StoredLayoutTest, FontsResolveToTheirFacesAtPixelSizes) {
     EXPECT_TRUE(QFontInfo(widget->font()).family().contains(row.faceKind))
         << QFontInfo(widget->font()).family().toStdString();
   }
-  const QColor grey = window.form->Label1->palette().color(QPalette::WindowText);
+  const QColor grey = window.ui.Label1->palette().color(QPalette::WindowText);
   EXPECT_EQ(grey, QColor(128, 128, 128));
-  EXPECT_NE(window.form->Label3->palette().color(QPalette::WindowText), grey);
+  EXPECT_NE(window.ui.Label3->palette().color(QPalette::WindowText), grey);
 }
 
 }  // namespace

@@ -42,19 +42,20 @@ std::unique_ptr<TBitmap> Sprite() {
 class PassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    form.imgBefore->Picture().Bitmap().Assign(sprite.get());
-    form.cmbBefore->setCurrentIndex(0);  // sky blue
-    form.cmbAfter->setCurrentIndex(4);   // red
+    ui.imgBefore->Picture().Bitmap().Assign(sprite.get());
+    ui.cmbBefore->setCurrentIndex(0);  // sky blue
+    ui.cmbAfter->setCurrentIndex(4);   // red
   }
 
   TScriptedWindow window;
   TfrmMain& form = *window.form;
+  TWindowControls& ui = window.ui;
   std::unique_ptr<TBitmap> sprite = Sprite();
 };
 
 TEST_F(PassTest, CompletedPassFillsTheResultAndTheZoomedView) {
-  form.rgItem2->setChecked(true);  // four times
-  form.btnChange->click();
+  ui.rgItem2->setChecked(true);  // four times
+  ui.btnChange->click();
 
   ASSERT_EQ(window.messages.shown, std::vector<std::string>{kCompletedMessage});
   const TBitmap& result = *form.ResultBuffer();
@@ -64,46 +65,46 @@ TEST_F(PassTest, CompletedPassFillsTheResultAndTheZoomedView) {
     EXPECT_EQ(result.Image().Row(1)[x], RampEntry(4, x % 13));
     EXPECT_EQ(result.Image().Row(2)[x], x % 16);
   }
-  EXPECT_EQ(form.imgAfter->Picture().Width(), 104);
-  EXPECT_EQ(form.imgAfter->Picture().Height(), 12);
+  EXPECT_EQ(ui.imgAfter->Picture().Width(), 104);
+  EXPECT_EQ(ui.imgAfter->Picture().Height(), 12);
   // On screen every result pixel is a 4 x 4 block of its colour.
-  const QImage& shown = form.imgAfter->Frame();
+  const QImage& shown = ui.imgAfter->Frame();
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 104; ++x) {
       const QRgb pixel = ReadPixel(result.Image(), x / 4, y / 4);  // 0x00RRGGBB
       ASSERT_EQ(shown.pixel(x, y), 0xFF000000 | pixel) << x << "," << y;
     }
-  EXPECT_EQ(form.lbl->text(), "78/318");
-  EXPECT_EQ(form.pBar->maximum(), 318);
-  EXPECT_TRUE(form.Panel_Wait->isHidden());
-  EXPECT_TRUE(form.lbl->isHidden());
+  EXPECT_EQ(ui.lbl->text(), "78/318");
+  EXPECT_EQ(ui.pBar->maximum(), 318);
+  EXPECT_TRUE(ui.Panel_Wait->isHidden());
+  EXPECT_TRUE(ui.lbl->isHidden());
   // The "Before" view is untouched.
-  EXPECT_EQ(form.imgBefore->Picture().Bitmap().Image().Row(0)[0], RampEntry(0, 0));
+  EXPECT_EQ(ui.imgBefore->Picture().Bitmap().Image().Row(0)[0], RampEntry(0, 0));
 }
 
 TEST_F(PassTest, StopDuringTheFirstPixelKeepsTheOldResult) {
   auto previous = MakeIndexedBitmap(10, 2);
   form.ResultBuffer()->Assign(previous.get());
   form.ShowZoomed(*form.ResultBuffer(), 1);
-  const TBitmapImage* shownBefore = &form.imgAfter->Picture().Bitmap().Image();
+  const TBitmapImage* shownBefore = &ui.imgAfter->Picture().Bitmap().Image();
   window.events.onCall = [&](int call) {
-    if (call == 1) emit form.lblStop->clicked();
+    if (call == 1) emit ui.lblStop->clicked();
   };
-  form.btnChange->click();
+  ui.btnChange->click();
   EXPECT_EQ(window.messages.shown, std::vector<std::string>{kStoppedMessage});
   EXPECT_EQ(window.events.calls, 1);
   EXPECT_EQ(&form.ResultBuffer()->Image(), &previous->Image());  // still the very same image
-  EXPECT_EQ(&form.imgAfter->Picture().Bitmap().Image(), shownBefore);
+  EXPECT_EQ(&ui.imgAfter->Picture().Bitmap().Image(), shownBefore);
   EXPECT_EQ(form.PaletteTable()[20], EntryColour(20));  // the snapshot stays
-  EXPECT_TRUE(form.Panel_Wait->isHidden());
+  EXPECT_TRUE(ui.Panel_Wait->isHidden());
 }
 
 TEST_F(PassTest, ASelectionChangedMidPassCountsFromTheNextComparison) {
   // 13 comparisons a pixel: after the first pixel the target becomes green.
   window.events.onCall = [&](int call) {
-    if (call == 13) form.cmbAfter->setCurrentIndex(8);
+    if (call == 13) ui.cmbAfter->setCurrentIndex(8);
   };
-  form.btnChange->click();
+  ui.btnChange->click();
   const TBitmap& result = *form.ResultBuffer();
   EXPECT_EQ(result.Image().Row(0)[0], RampEntry(4, 0));
   for (int x = 1; x < 26; ++x) EXPECT_EQ(result.Image().Row(0)[x], RampEntry(8, x % 13)) << x;
@@ -117,22 +118,22 @@ TEST_F(PassTest, CommandsReachedDuringAPassWorkOnWhatWasThereBefore) {
   form.ResultBuffer()->Assign(previous.get());
   window.events.onCall = [&](int call) {
     if (call != 1) return;
-    form.btnChange->click();  // a second convert: nothing
-    form.btnBefore->click();  // opens another image into "Before"
-    EXPECT_EQ(form.imgBefore->Picture().Width(), 5);
-    form.btnAtoB->click();  // the old result into "Before"
-    EXPECT_EQ(form.imgBefore->Picture().Width(), 10);
-    form.rgItem1->setChecked(true);  // the old result, twice as large
-    EXPECT_EQ(form.imgAfter->Picture().Width(), 20);
+    ui.btnChange->click();  // a second convert: nothing
+    ui.btnBefore->click();  // opens another image into "Before"
+    EXPECT_EQ(ui.imgBefore->Picture().Width(), 5);
+    ui.btnAtoB->click();  // the old result into "Before"
+    EXPECT_EQ(ui.imgBefore->Picture().Width(), 10);
+    ui.rgItem1->setChecked(true);  // the old result, twice as large
+    EXPECT_EQ(ui.imgAfter->Picture().Width(), 20);
   };
-  form.btnChange->click();
+  ui.btnChange->click();
   EXPECT_EQ(window.messages.shown, std::vector<std::string>{kCompletedMessage});
   EXPECT_EQ(window.events.calls, 26 * 3 * 13);
   // The pass went on with the image it started on.
   ASSERT_EQ(form.ResultBuffer()->Width(), 26);
   EXPECT_EQ(form.ResultBuffer()->Image().Row(0)[0], RampEntry(4, 0));
-  EXPECT_EQ(form.imgAfter->Picture().Width(), 52);
-  EXPECT_EQ(form.imgBefore->Picture().Width(), 10);
+  EXPECT_EQ(ui.imgAfter->Picture().Width(), 52);
+  EXPECT_EQ(ui.imgBefore->Picture().Width(), 10);
 }
 
 TEST_F(PassTest, ClosingDuringAPassStopsItFirst) {
@@ -142,7 +143,7 @@ TEST_F(PassTest, ClosingDuringAPassStopsItFirst) {
     form.close();
     openWhenAsked = form.ResultBuffer() != nullptr;
   };
-  form.btnChange->click();
+  ui.btnChange->click();
   EXPECT_TRUE(openWhenAsked);
   EXPECT_EQ(window.events.calls, 5);
   EXPECT_TRUE(window.messages.shown.empty());
@@ -150,11 +151,11 @@ TEST_F(PassTest, ClosingDuringAPassStopsItFirst) {
 }
 
 TEST_F(PassTest, CopyBackChainsSwaps) {
-  form.btnChange->click();
-  form.btnAtoB->click();
-  form.cmbBefore->setCurrentIndex(4);
-  form.cmbAfter->setCurrentIndex(8);
-  form.btnChange->click();
+  ui.btnChange->click();
+  ui.btnAtoB->click();
+  ui.cmbBefore->setCurrentIndex(4);
+  ui.cmbAfter->setCurrentIndex(8);
+  ui.btnChange->click();
   const TBitmap& result = *form.ResultBuffer();
   for (int x = 0; x < 26; ++x) {
     EXPECT_EQ(result.Image().Row(0)[x], RampEntry(8, x % 13));
@@ -167,13 +168,13 @@ TEST_F(PassTest, TheCommandLineGivesTheWindowsPixels) {
   TTempDir dir;
   sprite->SaveToFile(dir.Path("sprite.bmp"));
   window.dialogs.answers = {dir.Path("sprite.bmp"), dir.Path("window.bmp")};
-  form.btnBefore->click();
-  form.btnChange->click();  // sky blue to red
-  form.btnAtoB->click();
-  form.cmbBefore->setCurrentIndex(4);
-  form.cmbAfter->setCurrentIndex(11);
-  form.btnChange->click();  // red to brown hair
-  form.btnSave->click();
+  ui.btnBefore->click();
+  ui.btnChange->click();  // sky blue to red
+  ui.btnAtoB->click();
+  ui.cmbBefore->setCurrentIndex(4);
+  ui.cmbAfter->setCurrentIndex(11);
+  ui.btnChange->click();  // red to brown hair
+  ui.btnSave->click();
 
   const std::string cli = std::string(TINCT_CLI) + " recolour --swap sky-blue:red --swap 4:茶髪 " +
                           dir.Path("sprite.bmp") + " -o " + dir.Path("cli.bmp");
@@ -206,28 +207,30 @@ TEST(SnapshotTest, APaletteFillsItsEntriesAndNoPaletteLeavesTheTable) {
 TEST(ResultViewTest, ZoomAndCopyBackBeforeAnyConversion) {
   TScriptedWindow window;
   TfrmMain& form = *window.form;
-  form.imgBefore->Picture().Bitmap().Assign(Sprite().get());
-  form.rgItem2->setChecked(true);
+  TWindowControls& ui = window.ui;
+  ui.imgBefore->Picture().Bitmap().Assign(Sprite().get());
+  ui.rgItem2->setChecked(true);
   EXPECT_EQ(form.ZoomFactor(), 4);
-  EXPECT_EQ(form.imgAfter->Picture().Width(), 0);
-  form.btnAtoB->click();
-  EXPECT_TRUE(form.imgBefore->Picture().Bitmap().Empty());
+  EXPECT_EQ(ui.imgAfter->Picture().Width(), 0);
+  ui.btnAtoB->click();
+  EXPECT_TRUE(ui.imgBefore->Picture().Bitmap().Empty());
   EXPECT_TRUE(window.messages.shown.empty());
 }
 
 TEST(ResultViewTest, AZoomBeyondThePixelStoreLimitIsReported) {
   TScriptedWindow window;
   TfrmMain& form = *window.form;
+  TWindowControls& ui = window.ui;
   TBitmap big;
   big.SetPixelFormat(pf8bit);
   big.SetWidth(4100);
   big.SetHeight(4100);
   form.ResultBuffer()->Assign(&big);
-  form.rgItem1->setChecked(true);  // twice: 8200 x 8200 x 4 bytes is past the limit
+  ui.rgItem1->setChecked(true);  // twice: 8200 x 8200 x 4 bytes is past the limit
   EXPECT_EQ(window.messages.shown, std::vector<std::string>{msg::kOutOfResources});
   EXPECT_EQ(form.ZoomFactor(), 2);
-  form.rgItem0->setChecked(true);
-  EXPECT_EQ(form.imgAfter->Picture().Width(), 4100);
+  ui.rgItem0->setChecked(true);
+  EXPECT_EQ(ui.imgAfter->Picture().Width(), 4100);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "app/platform.h"
+#include "app/window_controls.h"
 
 namespace tinct {
 
@@ -51,6 +52,7 @@ struct TScriptedWindow {
   TRecordedMessages messages;
   TScriptedDispatch events;
   std::unique_ptr<TfrmMain> form = std::make_unique<TfrmMain>(TPlatform{dialogs, messages, events});
+  TWindowControls ui{*form};
 };
 
 }  // namespace tinct

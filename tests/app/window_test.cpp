@@ -20,6 +20,7 @@ QColor SwatchColour(const QComboBox& list, int index) {
 TEST(StartUpTest, WindowIsReadyAsDesigned) {
   TScriptedWindow window;
   TfrmMain& form = *window.form;
+  TWindowControls& ui = window.ui;
 
   EXPECT_EQ(form.windowTitle(), "Tinct");
   EXPECT_EQ(form.minimumSize(), QSize(672, 331));
@@ -32,7 +33,7 @@ TEST(StartUpTest, WindowIsReadyAsDesigned) {
   EXPECT_TRUE(iconSizes.contains(QSize(32, 32)));
   EXPECT_TRUE(iconSizes.contains(QSize(16, 16)));
 
-  for (QComboBox* list : {form.cmbBefore, form.cmbAfter}) {
+  for (QComboBox* list : {ui.cmbBefore, ui.cmbAfter}) {
     SCOPED_TRACE(list->objectName().toStdString());
     ASSERT_EQ(list->count(), kRampCount);
     EXPECT_EQ(list->currentIndex(), 0);
@@ -51,39 +52,40 @@ TEST(StartUpTest, WindowIsReadyAsDesigned) {
   ASSERT_NE(form.ResultBuffer(), nullptr);
   EXPECT_TRUE(form.ResultBuffer()->Empty());
   for (const TPaletteEntry& entry : form.PaletteTable()) EXPECT_EQ(entry, TPaletteEntry{});
-  EXPECT_TRUE(form.rgItem0->isChecked());
-  EXPECT_EQ(form.rgItems->checkedId(), 0);
-  EXPECT_TRUE(form.Panel_Wait->isHidden());
-  EXPECT_TRUE(form.lbl->isHidden());
+  EXPECT_TRUE(ui.rgItem0->isChecked());
+  EXPECT_EQ(ui.rgItems->checkedId(), 0);
+  EXPECT_TRUE(ui.Panel_Wait->isHidden());
+  EXPECT_TRUE(ui.lbl->isHidden());
   EXPECT_TRUE(window.messages.shown.empty());
 }
 
 TEST(WaitPanelTest, CoversTheClientAreaWithTheIllustrationBetweenItsStrips) {
   TScriptedWindow window;
   TfrmMain& form = *window.form;
-  EXPECT_EQ(form.Panel_Wait->geometry(), form.rect());
-  EXPECT_EQ(form.imgWait->Picture().Width(), 400);
-  EXPECT_EQ(form.imgWait->Picture().Height(), 300);
+  TWindowControls& ui = window.ui;
+  EXPECT_EQ(ui.Panel_Wait->geometry(), form.rect());
+  EXPECT_EQ(ui.imgWait->Picture().Width(), 400);
+  EXPECT_EQ(ui.imgWait->Picture().Height(), 300);
 
-  form.Panel_Wait->show();
-  EXPECT_EQ(form.imgWait->geometry(), QRect(0, 0, 672, 290));
-  EXPECT_EQ(form.lblStop->geometry(), QRect(0, 290, 672, 16));
-  EXPECT_EQ(form.pBar->geometry(), QRect(0, 306, 672, 25));
+  ui.Panel_Wait->show();
+  EXPECT_EQ(ui.imgWait->geometry(), QRect(0, 0, 672, 290));
+  EXPECT_EQ(ui.lblStop->geometry(), QRect(0, 290, 672, 16));
+  EXPECT_EQ(ui.pBar->geometry(), QRect(0, 306, 672, 25));
 
-  form.lbl->show();
-  EXPECT_EQ(form.lbl->geometry(), QRect(0, 0, 672, 21));
-  EXPECT_EQ(form.imgWait->geometry(), QRect(0, 21, 672, 269));
+  ui.lbl->show();
+  EXPECT_EQ(ui.lbl->geometry(), QRect(0, 0, 672, 21));
+  EXPECT_EQ(ui.imgWait->geometry(), QRect(0, 21, 672, 269));
 
-  form.lbl->hide();
-  EXPECT_EQ(form.imgWait->geometry(), QRect(0, 0, 672, 290));
+  ui.lbl->hide();
+  EXPECT_EQ(ui.imgWait->geometry(), QRect(0, 0, 672, 290));
 }
 
 TEST(WaitPanelTest, IllustrationIsDrawnCentredInColour) {
   TScriptedWindow window;
-  TfrmMain& form = *window.form;
-  form.Panel_Wait->show();
-  ASSERT_EQ(form.imgWait->geometry(), QRect(0, 0, 672, 290));
-  const QImage shown = form.Panel_Wait->grab().toImage();
+  TWindowControls& ui = window.ui;
+  ui.Panel_Wait->show();
+  ASSERT_EQ(ui.imgWait->geometry(), QRect(0, 0, 672, 290));
+  const QImage shown = ui.Panel_Wait->grab().toImage();
   // Left and right of the 400-pixel picture only the panel's white shows.
   EXPECT_EQ(shown.pixelColor(10, 145), QColor(Qt::white));
   EXPECT_EQ(shown.pixelColor(661, 145), QColor(Qt::white));
@@ -110,8 +112,8 @@ TEST(HandlerGuardTest, AnyEscapingExceptionBecomesOneMessage) {
 TEST(HandlerGuardTest, TheWindowCarriesOnAfterAFailedCommand) {
   TScriptedWindow window;
   window.dialogs.answers = {"/nonexistent/a.bmp", std::nullopt};
-  window.form->btnBefore->click();
-  window.form->btnBefore->click();
+  window.ui.btnBefore->click();
+  window.ui.btnBefore->click();
   EXPECT_EQ(window.dialogs.asked.size(), 2u);
   EXPECT_EQ(window.messages.shown.size(), 1u);
 }
@@ -124,7 +126,7 @@ TEST_P(CloseTest, ReleasesTheResultBufferAndHidesTheWindow) {
   TScriptedWindow window;
   window.form->show();
   if (GetParam() == CloseBy::Button)
-    window.form->btnClose->click();
+    window.ui.btnClose->click();
   else
     window.form->close();
   EXPECT_FALSE(window.form->isVisible());
@@ -137,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, CloseTest, testing::Values(CloseBy::Button, Close
 TEST(CloseTest, ClosingTheWindowEndsTheEventLoopWithStatusZero) {
   TScriptedWindow window;
   window.form->show();
-  QTimer::singleShot(0, window.form->btnClose, &QPushButton::click);
+  QTimer::singleShot(0, window.ui.btnClose, &QPushButton::click);
   QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });  // never hang the suite
   EXPECT_EQ(QApplication::exec(), 0);
 }
