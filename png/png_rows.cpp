@@ -118,28 +118,6 @@ struct RowChoice {
   TRowConverter converter;
 };
 
-RowChoice GreyChoice(int depth, bool alpha) {
-  if (alpha)
-    return {8, depth == 8 ? &ConvertGreyAlpha<1> : &ConvertGreyAlpha<2>};
-  switch (depth) {
-    case 1:
-      return {1, &PassRowThrough};
-    case 2:
-      return {4, &ConvertExpand2To4};
-    case 4:
-      return {4, &PassRowThrough};
-    case 8:
-      return {8, &PassRowThrough};
-    default:
-      return {8, &ConvertGrey16};
-  }
-}
-
-RowChoice RgbChoice(int depth, bool alpha) {
-  if (depth == 8) return {24, alpha ? &ConvertRGB<4, 1, true> : &ConvertRGB<3, 1, false>};
-  return {24, alpha ? &ConvertRGB<8, 2, true> : &ConvertRGB<6, 2, false>};
-}
-
 RowChoice PaletteChoice(int depth) {
   switch (depth) {
     case 1:
@@ -151,6 +129,18 @@ RowChoice PaletteChoice(int depth) {
     default:
       return {8, &PassRowThrough};
   }
+}
+
+RowChoice GreyChoice(int depth, bool alpha) {
+  if (alpha) return {8, depth == 8 ? &ConvertGreyAlpha<1> : &ConvertGreyAlpha<2>};
+  // Grey samples of up to 8 bits are indices into the grey ramp, placed as palette indices are.
+  if (depth <= 8) return PaletteChoice(depth);
+  return {8, &ConvertGrey16};
+}
+
+RowChoice RgbChoice(int depth, bool alpha) {
+  if (depth == 8) return {24, alpha ? &ConvertRGB<4, 1, true> : &ConvertRGB<3, 1, false>};
+  return {24, alpha ? &ConvertRGB<8, 2, true> : &ConvertRGB<6, 2, false>};
 }
 
 // Palette index of pixel x of a row, for the destination's packing.
