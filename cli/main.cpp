@@ -9,6 +9,7 @@
 int main(int argc, char** argv) {
   CLI::App app{"Tinct: recolour palette images by swapping colour ramps"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "tinct-cli " TINCT_VERSION);
 
   tinct::InfoOptions info;
   tinct::AddInfoCommand(app, info);

@@ -164,5 +164,11 @@ TEST_F(Cli, Errors) {
   EXPECT_EQ(Run("--help").status, 0);
 }
 
+TEST_F(Cli, VersionIsTheProjectsAndNeedsNoCommand) {
+  const CliResult r = Run("--version");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "tinct-cli " TINCT_VERSION "\n");
+}
+
 }  // namespace
 }  // namespace tinct
