@@ -1,0 +1,42 @@
+# The Debian package: `cpack -G DEB` in a Release build tree makes tinct_<version>_amd64.deb
+# from the install rules of the two programs and their desktop files.
+
+# tinct_man_page(NAME): resources/NAME.1.in with the project's version filled in, compressed as
+# Debian keeps manual pages (gzip -9n: no name or time stamp, so builds stay byte-identical).
+function(tinct_man_page name)
+  set(page ${CMAKE_CURRENT_BINARY_DIR}/${name}.1)
+  configure_file(${PROJECT_SOURCE_DIR}/resources/${name}.1.in ${page} @ONLY)
+  add_custom_command(OUTPUT ${page}.gz COMMAND gzip -9nfk ${page} DEPENDS ${page} VERBATIM)
+  add_custom_target(${name}_man_page ALL DEPENDS ${page}.gz)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()
+
+set(TINCT_PACKAGE_MAINTAINER "Tinct developers <tinct@example.org>" CACHE STRING
+    "The Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tinct)
+set(CPACK_PACKAGE_VENDOR Tinct)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "recolour palette images by swapping colour ramps")
+# One string: a semicolon in it would split it into a list.
+set(CPACK_PACKAGE_DESCRIPTION [[Tinct recolours palette images, small character sprites mostly, by swapping one
+13-shade colour ramp of the image's palette for another. The window (in Japanese)
+opens BMP and PNG files, shows the result enlarged and saves it as BMP, and
+tinct-cli does the same for batches of files.]])
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # tinct_<version>_<arch>.deb
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TINCT_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the programs link come from dpkg-shlibdeps. Qt finds its platform plugins at run
+# time, which no linker sees: without qt6-qpa-plugins the window cannot open on any display.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+# The window's captions are Japanese and drawn in these faces; Qt's dialogue texts for the
+# desktop's language come with the translations.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-ipafont-gothic, fonts-ipafont-mincho, qt6-translations-l10n")
+
+include(CPack)
