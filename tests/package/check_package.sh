@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Builds the Debian package in a Release tree of its own (a package of a sanitizer build would
+# need the sanitizer runtimes on every machine it lands on) and checks what a user's machine
+# gets from it: the files, the Depends, the AppStream data, the manual pages, and a program
+# that runs and knows its version.
+#
+# check_package.sh SOURCE_DIR TREE VERSION GENERATOR [CMAKE_ARGS...]
+set -euo pipefail
+source_dir=$1 tree=$2 version=$3 generator=$4
+shift 4
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cmake -S "$source_dir" -B "$tree" -G "$generator" -DCMAKE_BUILD_TYPE=Release \
+  -DTINCT_SANITIZE=OFF -DTINCT_BUILD_APP=ON -DTINCT_BUILD_TESTS=OFF -DTINCT_BUILD_BENCH=OFF \
+  -DTINCT_BUILD_FUZZ=OFF "$@" > /dev/null
+cmake --build "$tree"
+rm -f "$tree"/*.deb
+(cd "$tree" && cpack -G DEB > /dev/null)
+
+debs=("$tree"/*.deb)
+deb=$tree/tinct_${version}_$(dpkg --print-architecture).deb
+[[ ${#debs[@]} == 1 && ${debs[0]} == "$deb" ]] || fail "expected only $deb, got: ${debs[*]}"
+
+expected_files="./usr/bin/tinct
+./usr/bin/tinct-cli
+./usr/share/applications/tinct.desktop
+./usr/share/icons/hicolor/128x128/apps/tinct.png
+./usr/share/icons/hicolor/16x16/apps/tinct.png
+./usr/share/icons/hicolor/256x256/apps/tinct.png
+./usr/share/icons/hicolor/32x32/apps/tinct.png
+./usr/share/icons/hicolor/48x48/apps/tinct.png
+./usr/share/man/man1/tinct-cli.1.gz
+./usr/share/man/man1/tinct.1.gz
+./usr/share/metainfo/org.tinct.tinct.metainfo.xml"
+files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
+[[ "$files" == "$expected_files" ]] ||
+  fail "file list differs:"$'\n'"$(diff <(echo "$expected_files") <(echo "$files"))"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == tinct && $(field Version) == "$version" ]] || fail "name or version"
+[[ $(field Section) == graphics ]] || fail "section: $(field Section)"
+[[ -n $(field Maintainer) && -n $(field Description) ]] || fail "maintainer or description"
+# The libraries come from dpkg-shlibdeps, with the lowest versions the programs need.
+depends=$(field Depends)
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo zlib1g; do
+  [[ ", $depends," =~ ", $lib (>= "[^\)]+")," ]] || fail "Depends lacks a versioned $lib: $depends"
+done
+[[ ", $depends," == *", qt6-qpa-plugins,"* ]] || fail "Depends lacks qt6-qpa-plugins: $depends"
+[[ $(field Recommends) == *qt6-translations-l10n* ]] || fail "Recommends: $(field Recommends)"
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+
+appstreamcli validate --no-net "$root"/usr/share/metainfo/org.tinct.tinct.metainfo.xml
+# The tree as installed: the metainfo's desktop entry and icon are found beside it.
+appstreamcli validate-tree --no-net "$root"
+
+for page in tinct tinct-cli; do
+  man=$root/usr/share/man/man1/$page.1.gz
+  gzip -t "$man" || fail "$page.1.gz is not gzip"
+  zcat "$man" | grep -q "^\.TH ${page^^} 1 .*tinct $version" || fail "$page.1 heading"
+done
+
+for size in 16 32 48 128 256; do
+  # The width and height of a PNG are the big-endian words after its header chunk's name.
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/tinct.png
+  dims=$(od -An -tu4 --endian=big -j16 -N8 "$icon" | xargs)
+  [[ $dims == "$size $size" ]] || fail "icon ${size}x${size} is $dims"
+done
+
+[[ $("$root"/usr/bin/tinct-cli --version) == "tinct-cli $version" ]] || fail "tinct-cli --version"
+echo "$deb: checked"
