@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QLocale>
+#include <QTranslator>
 
 #include <exception>
 
@@ -15,6 +17,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tinct");
   QApplication::setApplicationDisplayName("Tinct");
+  QApplication::setApplicationVersion(TINCT_VERSION);
+  // The window's own captions are fixed; only Qt's dialogues follow the desktop's language.
+  QTranslator qtTexts;
+  tinct::InstallQtTranslations(qtTexts, QLocale());
 
   tinct::TQtFileDialogs dialogs;
   tinct::TQtMessageBoxes messages;

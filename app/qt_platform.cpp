@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace tinct {
 
@@ -24,6 +27,14 @@ QString QtDefaultSuffix(const std::string& defaultExt) {
   if (first.startsWith(u".")) first.remove(0, 1);
   if (first.contains(u'*') || first.contains(u'?')) return {};
   return first;
+}
+
+bool InstallQtTranslations(QTranslator& translator, const QLocale& locale) {
+  // A right-to-left language's texts would turn the window's fixed layout around with them.
+  QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+  return translator.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+         QCoreApplication::installTranslator(&translator);
 }
 
 std::optional<std::string> TQtFileDialogs::Execute(const TDialogSpec& request) {

@@ -5,6 +5,8 @@
 
 #include "app/platform.h"
 
+class QLocale;
+class QTranslator;
 class QWidget;
 
 namespace tinct {
@@ -15,6 +17,11 @@ QStringList QtNameFilters(const std::string& filter);
 
 // The suffix a dialogue appends to a typed name without one: the first pattern's extension.
 QString QtDefaultSuffix(const std::string& defaultExt);
+
+// Installs Qt's own texts (the dialogues' labels, the message boxes' buttons) for the locale's
+// languages from Qt's translations folder; `translator` must outlive its use. False when Qt has
+// none of them: English stays. The layout stays left to right for every language.
+bool InstallQtTranslations(QTranslator& translator, const QLocale& locale);
 
 class TQtFileDialogs : public TFileDialogs {
  public:

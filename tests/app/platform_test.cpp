@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTranslator>
+
 #include "app/main_window.h"
 #include "app/qt_platform.h"
 #include "scripted_platform.h"
@@ -25,6 +32,39 @@ TEST(QtNameFiltersTest, DefaultSuffixIsTheFirstPatternsExtension) {
   EXPECT_EQ(QtDefaultSuffix("*.bmp"), "bmp");
   EXPECT_EQ(QtDefaultSuffix("*.*"), "");
   EXPECT_EQ(QtDefaultSuffix(""), "");
+}
+
+// Qt's dialogues and message boxes take the texts of the locale's language; a language Qt has no
+// texts for keeps English, and a right-to-left one does not turn the window around.
+TEST(QtTranslationsTest, DialoguesSpeakTheLocalesLanguage) {
+  struct Case {
+    QLocale locale;
+    bool installed;
+    QString fileName, cancel, ok;
+  };
+  const Case cases[] = {
+      {QLocale(QLocale::Japanese, QLocale::Japan), true, "ファイル名(&N):", "キャンセル", "OK"},
+      {QLocale(QLocale::German, QLocale::Austria), true, "Datei&name:", "Abbrechen", "OK"},
+      {QLocale(QLocale::Hebrew, QLocale::Israel), true, "&שם קובץ:", "ביטול", "אישור"},
+      {QLocale::c(), false, "File &name:", "Cancel", "OK"},
+      {QLocale(QLocale::Welsh, QLocale::UnitedKingdom), false, "File &name:", "Cancel", "OK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale.name().toStdString());
+    {
+      QTranslator translator;
+      EXPECT_EQ(InstallQtTranslations(translator, c.locale), c.installed);
+      QFileDialog dialog;
+      dialog.setOption(QFileDialog::DontUseNativeDialog);
+      EXPECT_EQ(dialog.labelText(QFileDialog::FileName), c.fileName);
+      EXPECT_EQ(dialog.labelText(QFileDialog::Reject), c.cancel);
+      QMessageBox box(QMessageBox::NoIcon, "Tinct", "text", QMessageBox::Ok);
+      EXPECT_EQ(box.button(QMessageBox::Ok)->text(), c.ok);
+      EXPECT_EQ(QApplication::layoutDirection(), Qt::LeftToRight);
+    }
+    // The translator takes its texts away with it.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+  }
 }
 
 }  // namespace
