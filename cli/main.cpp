@@ -4,6 +4,7 @@
 #include "cli/convert_command.h"
 #include "cli/info_command.h"
 #include "cli/recolour_command.h"
+#include "cli/variants_command.h"
 #include "png/png_open.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   tinct::AddConvertCommand(app, convert);
   tinct::RecolourOptions recolour;
   tinct::AddRecolourCommand(app, recolour);
+  tinct::VariantsOptions variants;
+  tinct::AddVariantsCommand(app, variants);
 
   try {
     app.parse(argc, argv);
@@ -30,6 +33,7 @@ int main(int argc, char** argv) {
   if (app.got_subcommand("info")) status = tinct::RunInfo(info);
   if (app.got_subcommand("convert")) status = tinct::RunConvert(convert);
   if (app.got_subcommand("recolour")) status = tinct::RunRecolour(recolour);
+  if (app.got_subcommand("variants")) status = tinct::RunVariants(variants);
   tinct::UnregisterPngFormat();
   return status;
 }

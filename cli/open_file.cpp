@@ -7,16 +7,17 @@
 
 namespace tinct {
 
-void LoadAsOpenCommand(const std::string& name, TBitmap& dest) {
+void LoadAsOpenCommand(const std::string& name, TBitmap& dest, TBitmap* alphaMask) {
   switch (OpenKindOf(name)) {
     case OpenKind::Bmp: {
       TPicture picture;
       picture.LoadFromFile(name);
       dest.Assign(&picture.Bitmap());
+      if (alphaMask) alphaMask->Assign(nullptr);
       return;
     }
     case OpenKind::Png:
-      LoadPngInto(name, dest);
+      LoadPngInto(name, dest, alphaMask);
       return;
     case OpenKind::None:
       break;

@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Swap {
-  int from = 0;
-  int to = 0;
-};
-
 // Stands where the window stands for the pass: fixed selections, no stop label to click, and
 // the progress label as a line on stderr when someone is watching it.
 class CliHost : public TCustomRecolourHost {
@@ -34,7 +29,7 @@ class CliHost : public TCustomRecolourHost {
     if (drawn_) std::cerr << "\r\033[K" << std::flush;
   }
 
-  Swap swap;
+  RampSwap swap;
   std::string step;  // "i/n" of the swaps
   TBitmap result;
 
@@ -62,19 +57,19 @@ class CliHost : public TCustomRecolourHost {
   std::chrono::steady_clock::time_point last_{};
 };
 
-std::optional<Swap> ParseSwap(const std::string& text) {
+std::optional<RampSwap> ParseSwap(const std::string& text) {
   const size_t colon = text.find(':');
   if (colon == std::string::npos) return std::nullopt;
   auto from = ParseRampColour(std::string_view(text).substr(0, colon));
   auto to = ParseRampColour(std::string_view(text).substr(colon + 1));
   if (!from || !to) return std::nullopt;
-  return Swap{*from, *to};
+  return RampSwap{*from, *to};
 }
 
-// Loads one input as the open command does, runs every swap as convert followed by copy-back
-// would, and writes the result as the save command does.
+}  // namespace
+
 void RecolourFile(const std::string& input, const std::string& output,
-                  const std::vector<Swap>& swaps) {
+                  std::span<const RampSwap> swaps, TBitmap& result) {
   TBitmap image;
   LoadAsOpenCommand(input, image);
   TPaletteTable table{};  // as the window holds it at start-up
@@ -87,9 +82,8 @@ void RecolourFile(const std::string& input, const std::string& output,
     image.Assign(&host.result);
   }
   SaveAsSaveCommand(image, output);
+  result.Assign(&image);
 }
-
-}  // namespace
 
 std::optional<int> ParseRampColour(std::string_view name) {
   if (!name.empty() && name.size() <= 2 &&
@@ -132,7 +126,7 @@ void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
 }
 
 int RunRecolour(const RecolourOptions& options) {
-  std::vector<Swap> swaps;
+  std::vector<RampSwap> swaps;
   for (const std::string& s : options.swaps) swaps.push_back(*ParseSwap(s));
 
   int status = 0;
@@ -148,7 +142,8 @@ int RunRecolour(const RecolourOptions& options) {
           throw std::runtime_error("not written: " + output.string() +
                                    " is the output of an earlier input");
       }
-      RecolourFile(input, output.string(), swaps);
+      TBitmap result;
+      RecolourFile(input, output.string(), swaps, result);
     } catch (const std::exception& e) {
       std::cerr << input << ": " << e.what() << "\n";
       status = 1;

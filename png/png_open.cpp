@@ -18,12 +18,13 @@ OpenKind OpenKindOf(const std::string& name) {
   return OpenKind::None;
 }
 
-void LoadPngInto(const std::string& name, TBitmap& dest) {
+void LoadPngInto(const std::string& name, TBitmap& dest, TBitmap* alphaMask) {
   TOrbPNG png;
   TBitmap bitmap;
   png.LoadFromFile(name);
   bitmap.Assign(&png);
   dest.Assign(&bitmap);
+  if (alphaMask) alphaMask->Assign(png.HasAlpha ? png.AlphaBitmap.get() : nullptr);
 }
 
 void RegisterPngFormat() {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace tinct {
+
+struct VariantsOptions {
+  std::string from;   // the colour the input shows
+  std::string input;
+  std::string dir;    // -d: one <stem>-<key>.<ext> per other colour
+  std::string sheet;  // --sheet: every colour on one image
+  int zoom = 0;       // the sheet's enlargement; 0 picks SheetZoom's
+};
+
+void AddVariantsCommand(CLI::App& app, VariantsOptions& options);
+int RunVariants(const VariantsOptions& options);
+
+}  // namespace tinct

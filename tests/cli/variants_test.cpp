@@ -1,0 +1,279 @@
+// tinct-cli variants as a user runs it, and the sheet it lays out.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "cli/open_file.h"
+#include "cli/variant_sheet.h"
+#include "image/canvas.h"
+#include "image/exceptions.h"
+#include "image/pixel_rows.h"
+#include "recolour/ramp.h"
+#include "tests/recolour/fixtures.h"
+
+namespace tinct {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DistinctPalette;
+using testing::MakeIndexed8;
+
+// As the row decoders give colours: 0x00RRGGBB.
+uint32_t At(const TBitmap& b, int x, int y) {
+  return ReadPixel(b.Image(), x, y);
+}
+
+TEST(SheetZoom, SmallestOfOneTwoFourThatReachesSixtyFourPixels) {
+  const std::pair<int, int> cases[] = {{0, 4},  {1, 4},  {16, 4},  {17, 4}, {31, 4},
+                                       {32, 2}, {63, 2}, {64, 1}, {300, 1}};
+  for (auto [height, zoom] : cases) EXPECT_EQ(SheetZoom(height), zoom) << height;
+}
+
+// Thirteen 3 x 2 tiles whose six pixels differ from tile to tile; tile 0 shows white, black
+// and every grey of the gap's first choices, tile 1 magenta, the transparent colour's first.
+class Sheet : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 3, kHeight = 2;
+
+  void SetUp() override {
+    for (int k = 0; k < kRampCount; ++k) {
+      TBitmap& tile = tiles_[size_t(k)];
+      tile.SetPixelFormat(pf24bit);
+      tile.SetWidth(kWidth);
+      tile.SetHeight(kHeight);
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+          tile.Canvas().SetPixels(x, y, MakeColor(uint8_t(10 + 15 * k), uint8_t(40 * x), uint8_t(y)));
+    }
+    for (int i = 0; i < 6; ++i) {
+      const uint8_t level = uint8_t(51 * i);
+      tiles_[0].Canvas().SetPixels(i % kWidth, i / kWidth, MakeColor(level, level, level));
+    }
+    tiles_[1].Canvas().SetPixels(0, 0, MakeColor(255, 0, 255));
+  }
+
+  std::set<uint32_t> Shown(const std::vector<bool>& transparent) const {
+    std::set<uint32_t> shown;
+    for (const TBitmap& tile : tiles_)
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+          if (transparent.empty() || !transparent[size_t(y * kWidth + x)])
+            shown.insert(At(tile, x, y));
+    return shown;
+  }
+
+  // Where tile k's pixel (x, y) begins on a sheet of this zoom.
+  static std::pair<int, int> Origin(int k, int x, int y, int zoom) {
+    return {kSheetGap + (k % kSheetColumns) * (kWidth * zoom + kSheetGap) + x * zoom,
+            kSheetGap + (k / kSheetColumns) * (kHeight * zoom + kSheetGap) + y * zoom};
+  }
+
+  std::array<TBitmap, kRampCount> tiles_;
+};
+
+TEST_F(Sheet, TilesInListOrderEnlargedBetweenGapsOfAColourNoTileShows) {
+  TBitmap sheet;
+  ComposeSheet(tiles_, {}, 2, sheet);
+  ASSERT_EQ(sheet.Width(), kSheetColumns * kWidth * 2 + (kSheetColumns + 1) * kSheetGap);
+  ASSERT_EQ(sheet.Height(), 3 * kHeight * 2 + 4 * kSheetGap);
+  EXPECT_EQ(sheet.PixelFormat(), pf24bit);
+  EXPECT_FALSE(sheet.Transparent());
+
+  const uint32_t gap = At(sheet, 0, 0);
+  EXPECT_EQ(Shown({}).count(gap), 0u);
+  std::vector<bool> inTile(size_t(sheet.Width() * sheet.Height()));
+  for (int k = 0; k < kRampCount; ++k)
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const auto [sx, sy] = Origin(k, x, y, 2);
+        for (int d = 0; d < 4; ++d) {
+          ASSERT_EQ(At(sheet, sx + d % 2, sy + d / 2), At(tiles_[size_t(k)], x, y))
+              << "tile " << k << " pixel " << x << "," << y;
+          inTile[size_t((sy + d / 2) * sheet.Width() + sx + d % 2)] = true;
+        }
+      }
+  // Gaps, margins and the two empty places of the last row.
+  for (int y = 0; y < sheet.Height(); ++y)
+    for (int x = 0; x < sheet.Width(); ++x)
+      if (!inTile[size_t(y * sheet.Width() + x)]) {
+        ASSERT_EQ(At(sheet, x, y), gap) << x << "," << y;
+      }
+}
+
+TEST_F(Sheet, TheOriginalsTransparentPixelsAreTransparentInEveryTile) {
+  // Pixel (1, 0) shows nothing; the magenta at (0, 0) of tile 1 stays visible.
+  const std::vector<bool> transparent = {false, true, false, false, false, true};
+  TBitmap sheet;
+  ComposeSheet(tiles_, transparent, 1, sheet);
+  ASSERT_TRUE(sheet.Transparent());
+  const uint32_t key = sheet.ResolveColor(sheet.TransparentColor());
+  const uint32_t gap = At(sheet, 0, 0);
+  EXPECT_NE(key, gap);
+  EXPECT_EQ(Shown(transparent).count(key), 0u);
+  for (int k = 0; k < kRampCount; ++k)
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const auto [sx, sy] = Origin(k, x, y, 1);
+        const bool hidden = transparent[size_t(y * kWidth + x)];
+        EXPECT_EQ(At(sheet, sx, sy), hidden ? key : At(tiles_[size_t(k)], x, y))
+            << "tile " << k << " pixel " << x << "," << y;
+      }
+}
+
+TEST_F(Sheet, TilesOfDifferentSizesAndOversizedSheetsAreRefused) {
+  TBitmap sheet;
+  tiles_[3].SetWidth(4);
+  EXPECT_THROW(ComposeSheet(tiles_, {}, 1, sheet), Exception);
+  EXPECT_TRUE(sheet.Empty());
+  for (TBitmap& tile : tiles_) {
+    tile.Assign(nullptr);
+    tile.SetPixelFormat(pf1bit);
+    tile.SetWidth(4000);
+    tile.SetHeight(500);
+  }
+  // 80012 x 6008 pixels of 24 bits: more than a pixel store may hold.
+  EXPECT_THROW(ComposeSheet(tiles_, {}, 4, sheet), EOutOfResources);
+  EXPECT_TRUE(sheet.Empty());
+}
+
+TEST(TransparentPixels, TheTransparentColourAndAWhollyTransparentAlpha) {
+  std::vector<TPaletteEntry> palette = DistinctPalette();
+  palette[5] = palette[3];
+  TBitmap image;
+  MakeIndexed8(image, 4, 1, palette, std::vector<int>{3, 4, 5, 6});
+  TBitmap noMask;
+  EXPECT_EQ(TransparentPixels(image, noMask), std::vector<bool>(4, false));
+
+  // By colour, as the picture is drawn: entry 5 shows entry 3's colour.
+  image.SetTransparentColor(PaletteIndexColor(3));
+  image.SetTransparent(true);
+  EXPECT_EQ(TransparentPixels(image, noMask), (std::vector<bool>{true, false, true, false}));
+
+  image.SetTransparent(false);
+  TBitmap mask;
+  MakeIndexed8(mask, 4, 1, DistinctPalette(), std::vector<int>{0, 254, 255, 255});
+  EXPECT_EQ(TransparentPixels(image, mask), (std::vector<bool>{false, false, true, true}));
+}
+
+TEST(TransparentPixels, OfPngFilesLoadedAsTheOpenCommandLoadsThem) {
+  struct Case {
+    const char* file;
+    bool cornerTransparent;
+  };
+  // A colour key, palette alphas with one or several wholly transparent entries, an alpha
+  // channel; and an opaque file.
+  const Case cases[] = {{"tbrn2c08", true}, {"tp1n3p08", true}, {"tbbn3p08", true},
+                        {"tbbn2c16", true}, {"basn3p08", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TBitmap image, mask;
+    LoadAsOpenCommand((fs::path(TINCT_CORPUS_DIR) / "pngsuite" / c.file).string() + ".png", image,
+                      &mask);
+    const std::vector<bool> transparent = TransparentPixels(image, mask);
+    ASSERT_EQ(transparent.size(), size_t(image.Width() * image.Height()));
+    EXPECT_EQ(transparent[0], c.cornerTransparent);
+    // The middle of each test picture shows something.
+    EXPECT_FALSE(transparent[size_t(image.Height() / 2 * image.Width() + image.Width() / 2)]);
+  }
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class VariantsCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tinct-variants-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    // An 8 x 6 sprite drawn in the red ramp, with pixels outside every ramp.
+    std::vector<int> indices;
+    for (int i = 0; i < 48; ++i) indices.push_back(i % 4 ? RampEntry(4, i % 13) : i % 16);
+    TBitmap sprite;
+    MakeIndexed8(sprite, 8, 6, DistinctPalette(), indices);
+    sprite.SaveToFile(Path("hero.bmp"));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  int Run(const std::string& args) {
+    const std::string cmd = std::string(TINCT_CLI) + " " + args + " >" + Path("out") + " 2>" +
+                            Path("err");
+    const int raw = std::system(cmd.c_str());
+    err_ = Slurp(Path("err"));
+    return WEXITSTATUS(raw);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  fs::path dir_;
+  std::string err_;
+};
+
+TEST_F(VariantsCli, EachVariantIsWhatRecolourWritesAndTheSheetShowsThemAll) {
+  ASSERT_EQ(Run("variants --from red " + Path("hero.bmp") + " -d " + Path("v") + " --sheet " +
+                Path("v/sheet.BMP")),
+            0)
+      << err_;
+  std::array<TBitmap, kRampCount> tiles;
+  tiles[4].LoadFromFile(Path("hero.bmp"));
+  for (int k = 0; k < kRampCount; ++k) {
+    if (k == 4) continue;
+    const std::string key(kRampColours[size_t(k)].key);
+    SCOPED_TRACE(key);
+    ASSERT_EQ(Run("recolour --swap red:" + key + " " + Path("hero.bmp") + " -o " + Path("r.bmp")),
+              0);
+    const std::string variant = Path("v/hero-" + key + ".bmp");
+    EXPECT_EQ(Slurp(variant), Slurp(Path("r.bmp")));
+    tiles[size_t(k)].LoadFromFile(variant);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "v"), fs::directory_iterator()), 13);
+
+  // Six pixels high: four times enlarged by default, and the original in red's place.
+  TBitmap sheet, expected;
+  sheet.LoadFromFile(Path("v/sheet.BMP"));
+  ComposeSheet(tiles, {}, 4, expected);
+  ASSERT_EQ(sheet.Width(), 5 * 32 + 6 * kSheetGap);
+  ASSERT_EQ(sheet.Height(), 3 * 24 + 4 * kSheetGap);
+  EXPECT_EQ(sheet.Image().pixels, expected.Image().pixels);
+
+  ASSERT_EQ(Run("variants --from 4 --zoom 1 " + Path("hero.bmp") + " -d " + Path("v") +
+                " --sheet " + Path("small.bmp")),
+            0)
+      << err_;
+  sheet.LoadFromFile(Path("small.bmp"));
+  EXPECT_EQ(sheet.Width(), 5 * 8 + 6 * kSheetGap);
+}
+
+TEST_F(VariantsCli, ABadInputReportsItsErrorAndUsageErrorsWriteNothing) {
+  std::ofstream(Path("bad.bmp")) << "not a bitmap at all";
+  EXPECT_EQ(Run("variants --from red " + Path("bad.bmp") + " -d " + Path("v")), 1);
+  EXPECT_NE(err_.find(Path("bad.bmp") + ": ビットマップイメージが不正です"), std::string::npos)
+      << err_;
+  EXPECT_EQ(Run("variants --from red " + Path("missing.bmp") + " -d " + Path("v")), 1);
+  EXPECT_NE(err_.find("は開けません"), std::string::npos) << err_;
+
+  const std::string hero = Path("hero.bmp");
+  for (const std::string& args : {
+           "variants --from pink " + hero + " -d " + Path("v"),
+           "variants " + hero + " -d " + Path("v"),
+           "variants --from red " + hero,
+           "variants --from red --zoom 3 " + hero + " -d " + Path("v"),
+           "variants --from red " + hero + " -d " + Path("v") + " --sheet " + Path("s.gif"),
+           "variants --from red " + hero + " -d " + Path("v") + " --sheet " + hero,
+           "variants --from red " + hero + " -d " + Path("v") + " --sheet " +
+               Path("v/../v/hero-blue.bmp"),
+       }) {
+    EXPECT_EQ(Run(args), 2) << args;
+  }
+  EXPECT_FALSE(fs::exists(Path("v")));
+  EXPECT_FALSE(fs::exists(Path("s.gif")));
+}
+
+}  // namespace
+}  // namespace tinct
