@@ -25,12 +25,20 @@ fs::path VariantName(const std::string& input, const std::string& dir, int colou
                           name.extension().string());
 }
 
+// The file a name stands for, through links where they can be followed.
+fs::path Resolved(const fs::path& name) {
+  std::error_code error;
+  fs::path path = fs::weakly_canonical(name, error);
+  if (error) path = fs::absolute(name, error).lexically_normal();
+  return path;
+}
+
 // The sheet must not replace the input or one of the variants written beside it.
 std::string SheetClash(const VariantsOptions& options, int from) {
-  const fs::path sheet = fs::weakly_canonical(options.sheet);
-  if (sheet == fs::weakly_canonical(options.input)) return "the sheet would replace the input";
+  const fs::path sheet = Resolved(options.sheet);
+  if (sheet == Resolved(options.input)) return "the sheet would replace the input";
   for (int k = 0; k < kRampCount; ++k) {
-    if (k != from && sheet == fs::weakly_canonical(VariantName(options.input, options.dir, k)))
+    if (k != from && sheet == Resolved(VariantName(options.input, options.dir, k)))
       return "the sheet would replace a variant";
   }
   return {};
