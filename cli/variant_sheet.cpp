@@ -102,8 +102,7 @@ std::vector<bool> TransparentPixels(const TBitmap& image, const TBitmap& alphaMa
     }
   }
   const TBitmapImage& mask = alphaMask.Image();
-  if (mask.HasPixels() && mask.width == width && mask.height == height &&
-      mask.bitsPerPixel == 8) {
+  if (mask.HasPixels() && mask.width == width && mask.height == height && mask.bitsPerPixel == 8) {
     for (int y = 0; y < height; ++y) {
       const uint8_t* row = mask.Row(y);
       for (int x = 0; x < width; ++x) {

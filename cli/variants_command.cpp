@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 // <stem>-<key>.<ext> in `dir`, in the input's format.
 fs::path VariantName(const std::string& input, const std::string& dir, int colour) {
   const fs::path name(input);
-  return fs::path(dir) / (name.stem().string() + "-" +
-                          std::string(kRampColours[size_t(colour)].key) +
-                          name.extension().string());
+  return fs::path(dir) /
+         (name.stem().string() + "-" + std::string(kRampColours[size_t(colour)].key) +
+          name.extension().string());
 }
 
 // The file a name stands for, through links where they can be followed.

@@ -9,7 +9,7 @@ class App;
 namespace tinct {
 
 struct VariantsOptions {
-  std::string from;   // the colour the input shows
+  std::string from;  // the colour the input shows
   std::string input;
   std::string dir;    // -d: one <stem>-<key>.<ext> per other colour
   std::string sheet;  // --sheet: every colour on one image

@@ -28,7 +28,7 @@ uint32_t At(const TBitmap& b, int x, int y) {
 }
 
 TEST(SheetZoom, SmallestOfOneTwoFourThatReachesSixtyFourPixels) {
-  const std::pair<int, int> cases[] = {{0, 4},  {1, 4},  {16, 4},  {17, 4}, {31, 4},
+  const std::pair<int, int> cases[] = {{0, 4},  {1, 4},  {16, 4}, {17, 4}, {31, 4},
                                        {32, 2}, {63, 2}, {64, 1}, {300, 1}};
   for (auto [height, zoom] : cases) EXPECT_EQ(SheetZoom(height), zoom) << height;
 }
@@ -47,7 +47,8 @@ class Sheet : public ::testing::Test {
       tile.SetHeight(kHeight);
       for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-          tile.Canvas().SetPixels(x, y, MakeColor(uint8_t(10 + 15 * k), uint8_t(40 * x), uint8_t(y)));
+          tile.Canvas().SetPixels(x, y,
+                                  MakeColor(uint8_t(10 + 15 * k), uint8_t(40 * x), uint8_t(y)));
     }
     for (int i = 0; i < 6; ++i) {
       const uint8_t level = uint8_t(51 * i);
@@ -164,10 +165,13 @@ TEST(TransparentPixels, OfPngFilesLoadedAsTheOpenCommandLoadsThem) {
     const char* file;
     bool cornerTransparent;
   };
-  // A colour key, palette alphas with one or several wholly transparent entries, an alpha
-  // channel; and an opaque file.
-  const Case cases[] = {{"tbrn2c08", true}, {"tp1n3p08", true}, {"tbbn3p08", true},
-                        {"tbbn2c16", true}, {"basn3p08", false}};
+  // Colour keys at 8 and 16 bits, a palette entry of alpha 0, an alpha channel (its first column
+  // wholly transparent); and an opaque file.
+  const Case cases[] = {{"tbrn2c08", true},
+                        {"tbbn2c16", true},
+                        {"tbbn3p08", true},
+                        {"basn6a08", true},
+                        {"basn3p08", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     TBitmap image, mask;
@@ -203,8 +207,8 @@ class VariantsCli : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   int Run(const std::string& args) {
-    const std::string cmd = std::string(TINCT_CLI) + " " + args + " >" + Path("out") + " 2>" +
-                            Path("err");
+    const std::string cmd =
+        std::string(TINCT_CLI) + " " + args + " >" + Path("out") + " 2>" + Path("err");
     const int raw = std::system(cmd.c_str());
     err_ = Slurp(Path("err"));
     return WEXITSTATUS(raw);
