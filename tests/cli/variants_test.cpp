@@ -1,11 +1,9 @@
 // tinct-cli variants as a user runs it, and the sheet it lays out.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "cli/open_file.h"
 #include "cli/variant_sheet.h"
@@ -14,13 +12,15 @@
 #include "image/pixel_rows.h"
 #include "recolour/ramp.h"
 #include "tests/recolour/fixtures.h"
+#include "tests/support/cli_fixture.h"
+#include "tests/support/corpus.h"
 
 namespace tinct {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DistinctPalette;
-using testing::MakeIndexed8;
+using test::DistinctPalette;
+using test::MakeIndexed8;
 
 // As the row decoders give colours: 0x00RRGGBB.
 uint32_t At(const TBitmap& b, int x, int y) {
@@ -161,6 +161,7 @@ TEST(TransparentPixels, TheTransparentColourAndAWhollyTransparentAlpha) {
 }
 
 TEST(TransparentPixels, OfPngFilesLoadedAsTheOpenCommandLoadsThem) {
+  TINCT_SKIP_WITHOUT_CORPUS();
   struct Case {
     const char* file;
     bool cornerTransparent;
@@ -175,8 +176,7 @@ TEST(TransparentPixels, OfPngFilesLoadedAsTheOpenCommandLoadsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     TBitmap image, mask;
-    LoadAsOpenCommand((fs::path(TINCT_CORPUS_DIR) / "pngsuite" / c.file).string() + ".png", image,
-                      &mask);
+    LoadAsOpenCommand((test::kCorpus / "pngsuite" / c.file).string() + ".png", image, &mask);
     const std::vector<bool> transparent = TransparentPixels(image, mask);
     ASSERT_EQ(transparent.size(), size_t(image.Width() * image.Height()));
     EXPECT_EQ(transparent[0], c.cornerTransparent);
@@ -185,18 +185,10 @@ TEST(TransparentPixels, OfPngFilesLoadedAsTheOpenCommandLoadsThem) {
   }
 }
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class VariantsCli : public ::testing::Test {
+class VariantsCli : public test::CliFixture {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tinct-variants-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    CliFixture::SetUp();
     // An 8 x 6 sprite drawn in the red ramp, with pixels outside every ramp.
     std::vector<int> indices;
     for (int i = 0; i < 48; ++i) indices.push_back(i % 4 ? RampEntry(4, i % 13) : i % 16);
@@ -204,24 +196,20 @@ class VariantsCli : public ::testing::Test {
     MakeIndexed8(sprite, 8, 6, DistinctPalette(), indices);
     sprite.SaveToFile(Path("hero.bmp"));
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  int Run(const std::string& args) {
-    const std::string cmd =
-        std::string(TINCT_CLI) + " " + args + " >" + Path("out") + " 2>" + Path("err");
-    const int raw = std::system(cmd.c_str());
-    err_ = Slurp(Path("err"));
-    return WEXITSTATUS(raw);
+  // The exit status; what reached stderr is kept in err_.
+  int Status(const std::string& args) {
+    const test::CliResult r = Run(args);
+    err_ = r.err;
+    return r.status;
   }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-  fs::path dir_;
   std::string err_;
 };
 
 TEST_F(VariantsCli, EachVariantIsWhatRecolourWritesAndTheSheetShowsThemAll) {
-  ASSERT_EQ(Run("variants --from red " + Path("hero.bmp") + " -d " + Path("v") + " --sheet " +
-                Path("v/sheet.BMP")),
+  ASSERT_EQ(Status("variants --from red " + Path("hero.bmp") + " -d " + Path("v") + " --sheet " +
+                   Path("v/sheet.BMP")),
             0)
       << err_;
   std::array<TBitmap, kRampCount> tiles;
@@ -230,10 +218,10 @@ TEST_F(VariantsCli, EachVariantIsWhatRecolourWritesAndTheSheetShowsThemAll) {
     if (k == 4) continue;
     const std::string key(kRampColours[size_t(k)].key);
     SCOPED_TRACE(key);
-    ASSERT_EQ(Run("recolour --swap red:" + key + " " + Path("hero.bmp") + " -o " + Path("r.bmp")),
-              0);
+    ASSERT_EQ(
+        Status("recolour --swap red:" + key + " " + Path("hero.bmp") + " -o " + Path("r.bmp")), 0);
     const std::string variant = Path("v/hero-" + key + ".bmp");
-    EXPECT_EQ(Slurp(variant), Slurp(Path("r.bmp")));
+    EXPECT_EQ(test::Slurp(variant), test::Slurp(Path("r.bmp")));
     tiles[size_t(k)].LoadFromFile(variant);
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "v"), fs::directory_iterator()), 13);
@@ -246,8 +234,8 @@ TEST_F(VariantsCli, EachVariantIsWhatRecolourWritesAndTheSheetShowsThemAll) {
   ASSERT_EQ(sheet.Height(), 3 * 24 + 4 * kSheetGap);
   EXPECT_EQ(sheet.Image().pixels, expected.Image().pixels);
 
-  ASSERT_EQ(Run("variants --from 4 --zoom 1 " + Path("hero.bmp") + " -d " + Path("v") +
-                " --sheet " + Path("small.bmp")),
+  ASSERT_EQ(Status("variants --from 4 --zoom 1 " + Path("hero.bmp") + " -d " + Path("v") +
+                   " --sheet " + Path("small.bmp")),
             0)
       << err_;
   sheet.LoadFromFile(Path("small.bmp"));
@@ -256,10 +244,10 @@ TEST_F(VariantsCli, EachVariantIsWhatRecolourWritesAndTheSheetShowsThemAll) {
 
 TEST_F(VariantsCli, ABadInputReportsItsErrorAndUsageErrorsWriteNothing) {
   std::ofstream(Path("bad.bmp")) << "not a bitmap at all";
-  EXPECT_EQ(Run("variants --from red " + Path("bad.bmp") + " -d " + Path("v")), 1);
+  EXPECT_EQ(Status("variants --from red " + Path("bad.bmp") + " -d " + Path("v")), 1);
   EXPECT_NE(err_.find(Path("bad.bmp") + ": ビットマップイメージが不正です"), std::string::npos)
       << err_;
-  EXPECT_EQ(Run("variants --from red " + Path("missing.bmp") + " -d " + Path("v")), 1);
+  EXPECT_EQ(Status("variants --from red " + Path("missing.bmp") + " -d " + Path("v")), 1);
   EXPECT_NE(err_.find("は開けません"), std::string::npos) << err_;
 
   const std::string hero = Path("hero.bmp");
@@ -273,7 +261,7 @@ TEST_F(VariantsCli, ABadInputReportsItsErrorAndUsageErrorsWriteNothing) {
            "variants --from red " + hero + " -d " + Path("v") + " --sheet " +
                Path("v/../v/hero-blue.bmp"),
        }) {
-    EXPECT_EQ(Run(args), 2) << args;
+    EXPECT_EQ(Status(args), 2) << args;
   }
   EXPECT_FALSE(fs::exists(Path("v")));
   EXPECT_FALSE(fs::exists(Path("s.gif")));
