@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -73,9 +74,11 @@ class TBorrowedMemoryStream : public TStream {
   size_t pos_ = 0;
 };
 
-enum class TFileMode { OpenRead, Create };
+// CreateNew makes a file that must not exist yet.
+enum class TFileMode { OpenRead, Create, CreateNew };
 
-// A file: OpenRead fails with EFOpenError, Create (which replaces a file) with EFCreateError.
+// A file: OpenRead fails with EFOpenError, Create (which replaces a file) and CreateNew with
+// EFCreateError.
 class TFileStream : public TStream {
  public:
   TFileStream(const std::string& name, TFileMode mode);
@@ -95,5 +98,13 @@ class TFileStream : public TStream {
 
 // Reads a whole file into memory (EFOpenError when it cannot be opened).
 std::vector<uint8_t> ReadWholeFile(const std::string& name);
+
+// Makes the file `name` from what `write` puts into the stream, so that no half-written file is
+// ever left under that name: the bytes go into a new file beside it, which then takes its place
+// (and an existing file's permissions). Whatever fails, the new file is removed and an existing
+// one is left as it was. Where no file can be made beside it, the bytes are made in memory first
+// and then written over it. Fails with EFCreateError ("ファイル %s を作成できません") when the
+// file cannot be made, and with what `write` raises.
+void SaveFileReplacing(const std::string& name, const std::function<void(TStream&)>& write);
 
 }  // namespace tinct

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "image/bitmap.h"
 #include "image/graphic.h"
@@ -12,6 +13,33 @@ namespace tinct {
 
 // The graphic for a PNG image: the decoded image, its 8-bit alpha mask (0 opaque, 255
 // transparent) and what the reader learnt about the file.
+//
+// Saving (SaveToStream, SaveToFile, and png_writer.h for other settings) writes the image as
+// the graphic knows it:
+// - a 1-, 2-, 4- or 8-bit image with a palette: colour type 3, PLTE with exactly the palette's
+//   entries in their order, and the indices as stored, at the depth BitDepth names when every
+//   index and the palette fit it, else at the image's own depth; raised as far as the palette
+//   needs (a 1-bit image with 3 entries is written at 2 bits), never shortened;
+// - such an image that is the grey ramp the reader makes for a grey file (Greyscale set, and
+//   the palette that ramp): colour type 0 at the ramp's depth, or 4 with an alpha mask;
+// - any other image (15, 16, 24, 32 bits, the device format): colour type 2 at 8 bits, or 6
+//   with an alpha mask; a palette the image carries is written as the file's suggested PLTE.
+// The alpha is written when HasAlpha is set and AlphaBitmap is an 8-bit mask of the image's
+// size; for a palette image it is the PaletteAlpha table. Without alpha, the image's
+// transparent colour becomes tRNS: the palette-index form gives that entry alpha 0 in as few
+// bytes as can (PaletteAlpha itself when it says the same), an RGB colour gives 0 to every
+// entry of that colour, or the grey or RGB key of colour types 0 and 2. gAMA is written when
+// Gamma > 0; pHYs when a resolution or unit is set; tEXt "Comment" when Comment is not empty;
+// tIME with the time of saving when StampTime is set, else ModificationTime when its year is
+// not 0, else none. Interlace 1 writes Adam7. 16-bit files come back with 8-bit samples.
+// An empty image writes nothing.
+//
+// To save a loaded file with new pixels and everything else kept: give ImageBitmap the new
+// image of the same size and palette (ImageBitmap->Assign(&bitmap), or Assign(&bitmap), which
+// also takes its transparency), keep StampTime false (ModificationTime is then the file's
+// tIME) and call SaveToFile. To save a Bitmap that came from elsewhere without gAMA or tIME:
+//   TOrbPNG png; png.Assign(&bitmap); png.Gamma = 0; png.StampTime = false;
+//   png.ModificationTime = {}; png.SaveToFile(name);
 class TOrbPNG : public TGraphic {
  public:
   static const TGraphicClass kClass;
@@ -32,9 +60,10 @@ class TOrbPNG : public TGraphic {
   void SetPalette(TPalettePtr palette) override;
   void SetTransparent(bool value) override;
   void SetWidth(int width) override;
+  // Both write the PNG file with the saving settings below, nothing for an empty image. A
+  // stream that cannot take the bytes fails with EWriteError.
   void WriteData(TStream& stream) const override;
   void LoadFromStream(TStream& stream) override;
-  // There is no PNG writer in this system; both fail with EInvalidGraphicOperation.
   void SaveToStream(TStream& stream) const override;
   void LoadFromClipboardFormat();
   void SaveToClipboardFormat() const;
@@ -42,10 +71,19 @@ class TOrbPNG : public TGraphic {
   // Makes the graphic's Transparent follow the bitmap's and signals a change.
   void SyncTransparency(const TBitmap& bitmap);
 
+  // The saving settings, as one encoding's.
+  TPNGCompression Compression() const;
+
   bool SyncingTransparency = false;
+  // Saving settings: bytes of image data per IDAT chunk (256..100000), zlib's level (-1 its
+  // default), and the row filters (TPNGRowFilter; 1 is None on every row).
   int ChunkSize = 32768;
   int CompressionLevel = -1;
-  uint8_t RowFilter = 1;
+  uint8_t RowFilter = rfNone;
+  // More of zlib's settings, as TPNGCompression describes them.
+  int CompressionStrategy = -1;
+  int CompressionMemLevel = 8;
+  int CompressionWindowBits = 15;
   uint8_t Interlace = 0;
   bool Greyscale = false;
   std::unique_ptr<TBitmap> AlphaBitmap;
@@ -54,6 +92,11 @@ class TOrbPNG : public TGraphic {
   int BitDepth = 0;
   uint32_t BackgroundColor = clNone;
   uint32_t TransparentKey = clNone;
+  // The tRNS table of the last palette file: the alphas of its first entries, as many as the
+  // file gave; empty when it had none. Written back byte for byte.
+  std::vector<uint8_t> PaletteAlpha;
+  // Latin-1 text, as the file had it; several comments are joined as the reader joins them
+  // (each followed by CR LF, a CR LF between two) and written back as one tEXt chunk each.
   std::string Comment;
   double Gamma = 0.45455;
   uint32_t SignificantBits = 0;
@@ -61,6 +104,7 @@ class TOrbPNG : public TGraphic {
   int ResolutionX = 0;
   int ResolutionY = 0;
   bool SkipMacBinary = true;
+  // Saving writes the time of saving as tIME; off, it writes ModificationTime.
   bool StampTime = true;
   TPNGTime ModificationTime;
   TPNGChromaticities Chromaticities{};

@@ -29,4 +29,30 @@ struct TPNGTime {
 using TPNGChromaticities = std::array<int32_t, 8>;
 using TPNGGifControl = std::array<uint8_t, 4>;
 
+// The writer's row filters, as the graphic's RowFilter holds them: a set of the standard's five
+// filter types, bit n standing for type n. One type alone is put on every row; of several, each
+// row gets the one whose filtered bytes, taken as signed, have the least sum of absolute values
+// (ties to the lower type). rfByImageKind is the standard's advice: None for palette images and
+// depths below 8, the choice among all five otherwise. A set without any type writes None.
+enum TPNGRowFilter : uint8_t {
+  rfNone = 1,
+  rfSub = 2,
+  rfUp = 4,
+  rfAverage = 8,
+  rfPaeth = 16,
+  rfAdaptive = 31,
+  rfByImageKind = 0x80,
+};
+
+// How one encoding filters its rows and drives zlib. Out-of-range values are clamped.
+struct TPNGCompression {
+  uint8_t rowFilter = rfNone;
+  int level = -1;       // zlib's 0..9; -1 its default (6)
+  int strategy = -1;    // zlib's: 0 default, 1 filtered, 2 Huffman only, 3 RLE, 4 fixed; -1:
+                        // filtered when any row may be filtered, else default
+  int memLevel = 8;     // zlib's 1..9
+  int windowBits = 15;  // zlib's 9..15
+  friend bool operator==(const TPNGCompression&, const TPNGCompression&) = default;
+};
+
 }  // namespace tinct
