@@ -61,9 +61,7 @@ void TGraphic::LoadFromFile(const std::string& name) {
 }
 
 void TGraphic::SaveToFile(const std::string& name) const {
-  TFileStream file(name, TFileMode::Create);
-  SaveToStream(file);
-  file.Flush();
+  SaveFileReplacing(name, [this](TStream& stream) { SaveToStream(stream); });
 }
 
 }  // namespace tinct

@@ -1,9 +1,12 @@
 #include "image/stream.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
 #include "image/exceptions.h"
 
@@ -80,7 +83,8 @@ TFileStream::TFileStream(const std::string& name, TFileMode mode) {
     }
     if (!file_) throw EFOpenError(FormatMessage(msg::kFileOpen, {name}));
   } else {
-    file_ = std::fopen(name.c_str(), "wb");
+    // "x": the file is made by this open, never an existing one (O_EXCL).
+    file_ = std::fopen(name.c_str(), mode == TFileMode::CreateNew ? "wbx" : "wb");
     if (!file_) throw EFCreateError(FormatMessage(msg::kFileCreate, {name}));
   }
 }
@@ -114,6 +118,74 @@ std::vector<uint8_t> ReadWholeFile(const std::string& name) {
   std::vector<uint8_t> bytes(size_t(file.Size()));
   file.ReadBuffer(bytes.data(), bytes.size());
   return bytes;
+}
+
+namespace {
+
+// A new file beside `target` for its next contents, or none when the folder takes no new file.
+std::unique_ptr<TFileStream> CreateBeside(const std::filesystem::path& target, std::string& name) {
+  namespace fs = std::filesystem;
+  static unsigned counter = 0;
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = (folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                      std::to_string(counter++) + ".tmp"))
+               .string();
+    try {
+      return std::make_unique<TFileStream>(name, TFileMode::CreateNew);
+    } catch (const EFCreateError&) {
+      std::error_code ec;
+      if (!fs::exists(fs::symlink_status(name, ec))) return nullptr;  // not a name clash
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void SaveFileReplacing(const std::string& name, const std::function<void(TStream&)>& write) {
+  namespace fs = std::filesystem;
+  const auto cannotCreate = [&] { return EFCreateError(FormatMessage(msg::kFileCreate, {name})); };
+  std::error_code ec;
+  // A link is written through: the file it names gets the new contents.
+  fs::path target = name;
+  if (fs::is_symlink(target, ec)) {
+    const fs::path resolved = fs::canonical(target, ec);
+    if (!ec) target = resolved;
+  }
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  // A file that may not be written stays as it is, as an open for writing would leave it.
+  if (exists && (S_ISDIR(existing.st_mode) || ::access(target.c_str(), W_OK) != 0))
+    throw cannotCreate();
+
+  std::string tempName;
+  if (std::unique_ptr<TFileStream> temp = CreateBeside(target, tempName)) {
+    try {
+      write(*temp);
+      temp->Flush();
+      temp.reset();
+      if (exists) ::chmod(tempName.c_str(), existing.st_mode & 07777);
+      if (std::rename(tempName.c_str(), target.c_str()) != 0) throw cannotCreate();
+    } catch (...) {
+      temp.reset();
+      std::remove(tempName.c_str());
+      throw;
+    }
+    return;
+  }
+  // The folder takes no new file, but the file itself may be writable: the bytes are made
+  // first, so that only a failing disk can leave it short.
+  TMemoryStream bytes;
+  write(bytes);
+  std::unique_ptr<TFileStream> file;
+  try {
+    file = std::make_unique<TFileStream>(target.string(), TFileMode::Create);
+  } catch (const EFCreateError&) {
+    throw cannotCreate();
+  }
+  file->WriteBuffer(bytes.Memory(), bytes.Bytes().size());
+  file->Flush();
 }
 
 }  // namespace tinct

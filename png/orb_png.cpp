@@ -1,10 +1,8 @@
 #include "png/orb_png.h"
 
-#include <ctime>
-
-#include "image/exceptions.h"
 #include "image/scope_exit.h"
 #include "png/png_read_stream.h"
+#include "png/png_writer.h"
 
 namespace tinct {
 
@@ -14,14 +12,6 @@ std::unique_ptr<TGraphic> NewOrbPNG() {
   return std::make_unique<TOrbPNG>();
 }
 
-TPNGTime NowUtc() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  return TPNGTime{uint16_t(utc.tm_year + 1900), uint8_t(utc.tm_mon + 1), uint8_t(utc.tm_mday),
-                  uint8_t(utc.tm_hour),         uint8_t(utc.tm_min),     uint8_t(utc.tm_sec)};
-}
-
 }  // namespace
 
 const TGraphicClass TOrbPNG::kClass{"TOrbPNG", nullptr, &NewOrbPNG};
@@ -29,7 +19,7 @@ const TGraphicClass TOrbPNG::kClass{"TOrbPNG", nullptr, &NewOrbPNG};
 TOrbPNG::TOrbPNG()
     : AlphaBitmap(std::make_unique<TBitmap>()),
       ImageBitmap(std::make_unique<TBitmap>()),
-      ModificationTime(NowUtc()) {}
+      ModificationTime(UtcNow()) {}
 
 TOrbPNG::~TOrbPNG() {
   AlphaBitmap.reset();
@@ -49,11 +39,15 @@ void TOrbPNG::Assign(const TGraphic* source) {
     ChunkSize = png->ChunkSize;
     CompressionLevel = png->CompressionLevel;
     RowFilter = png->RowFilter;
+    CompressionStrategy = png->CompressionStrategy;
+    CompressionMemLevel = png->CompressionMemLevel;
+    CompressionWindowBits = png->CompressionWindowBits;
     Interlace = png->Interlace;
     Greyscale = png->Greyscale;
     Comment = png->Comment;
     BackgroundColor = png->BackgroundColor;
     TransparentKey = png->TransparentKey;
+    PaletteAlpha = png->PaletteAlpha;
     Gamma = png->Gamma;
     SignificantBits = png->SignificantBits;
     ResolutionUnit = png->ResolutionUnit;
@@ -133,6 +127,8 @@ void TOrbPNG::Load(TStream& stream, bool fromForm) {
   Comment = reader.Comment;
   BackgroundColor = reader.BackgroundColor;
   TransparentKey = reader.TransparentKey;
+  PaletteAlpha.assign(reader.PaletteAlpha.begin(),
+                      reader.PaletteAlpha.begin() + reader.PaletteAlphaCount);
   if (!fromForm) Interlace = uint8_t(reader.Interlace);
   Gamma = reader.Gamma;
   ResolutionUnit = reader.ResolutionUnit;
@@ -158,8 +154,13 @@ void TOrbPNG::WriteData(TStream& stream) const {
   SaveToStream(stream);
 }
 
-void TOrbPNG::SaveToStream(TStream&) const {
-  throw EInvalidGraphicOperation("PNG SaveToStream: not supported");
+void TOrbPNG::SaveToStream(TStream& stream) const {
+  WritePng(*this, Compression(), stream);
+}
+
+TPNGCompression TOrbPNG::Compression() const {
+  return TPNGCompression{RowFilter, CompressionLevel, CompressionStrategy, CompressionMemLevel,
+                         CompressionWindowBits};
 }
 
 void TOrbPNG::LoadFromClipboardFormat() {

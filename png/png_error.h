@@ -4,7 +4,7 @@
 
 namespace tinct {
 
-// The PNG reader's failures; each carries one of the English texts below.
+// The PNG reader's and writer's failures; each carries one of the English texts below.
 class EOrbPNG : public EInvalidGraphic {
  public:
   using EInvalidGraphic::EInvalidGraphic;
@@ -24,6 +24,10 @@ inline constexpr const char* kAlphaDepth = "Read Header(PNG): not Use AlphaChann
 inline constexpr const char* kDepth = "Read Header(PNG): Error BitDepth";
 // Ours: a header size that no bitmap of this system can hold.
 inline constexpr const char* kImageSize = "Read Header(PNG): Error Image Size";
+// Ours, of the writer: zlib refused its settings or its stream, and a chunk past the standard's
+// length limit.
+inline constexpr const char* kWriteZlib = "PNG SaveToStream: Error ZLIB";
+inline constexpr const char* kChunkTooLong = "PNG SaveToStream: Chunk too long";
 }  // namespace pngmsg
 
 }  // namespace tinct

@@ -8,33 +8,11 @@
 #include "image/size_limits.h"
 #include "png/png_error.h"
 #include "png/png_palette.h"
+#include "png/png_passes.h"
 #include "png/png_read_stream.h"
+#include "png/zlib_heap.h"
 
 namespace tinct {
-
-namespace {
-
-voidpf HeapAlloc(voidpf, uInt items, uInt size) {
-  return std::malloc(size_t(items) * size);
-}
-
-void HeapFree(voidpf, voidpf address) {
-  std::free(address);
-}
-
-struct PassGeometry {
-  int firstRow, rowStep, firstColumn, columnStep;
-};
-
-constexpr PassGeometry kAdam7[7] = {{0, 8, 0, 8}, {0, 8, 4, 8}, {4, 8, 0, 4}, {0, 4, 2, 4},
-                                    {2, 4, 0, 2}, {0, 2, 1, 2}, {1, 2, 0, 1}};
-
-// Pixels (or rows) of a pass along a length: those at first, first + step, ... below length.
-constexpr int PassCount(int length, int first, int step) {
-  return length > first ? (length - first + step - 1) / step : 0;
-}
-
-}  // namespace
 
 int RowInflater::StartInflater() {
   EndInflater();
@@ -44,8 +22,8 @@ int RowInflater::StartInflater() {
   stream.next_in = InputBuffer.get();
   stream.avail_in = 0;
   InputSize = kInputSize;
-  stream.zalloc = &HeapAlloc;
-  stream.zfree = &HeapFree;
+  stream.zalloc = &ZlibHeapAlloc;
+  stream.zfree = &ZlibHeapFree;
   stream.opaque = nullptr;
   return inflateInit(&stream) == Z_OK ? 0 : -1;
 }
@@ -179,7 +157,7 @@ void TOrbPNGReadStream::ReadImageData() {
   BeginStage(1, PassRowTotal(Interlace, h), 98);
   int rowNumber = 1;
   for (int pass = 0; pass <= LastPass; ++pass) {
-    PassGeometry g{0, 1, 0, 1};
+    PassGeometry g = kWholeImage;
     if (LastPass != 0) g = kAdam7[pass];
     RowPixels = PassCount(w, g.firstColumn, g.columnStep);
     const int rows = PassCount(h, g.firstRow, g.rowStep);

@@ -36,6 +36,7 @@ void TOrbPNGReadStream::LoadStream() {
   BackgroundColor = clNone;
   TransparentKey = clNone;
   PaletteAlpha.fill(255);
+  PaletteAlphaCount = 0;
   BitDepth = 0;
 
   std::array<uint8_t, 8> signature{};
@@ -280,6 +281,7 @@ void TOrbPNGReadStream::ReadTransparency() {
       ReadBlock(PaletteAlpha.data(), n);
       TransparentKey = kPaletteMarker;
       if (n <= 0) return;  // nothing read, and a report would clear the stop
+      PaletteAlphaCount = n;
       ChunkRemaining -= n;
       break;
     }

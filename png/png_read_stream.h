@@ -97,6 +97,8 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
   static constexpr uint32_t kPaletteMarker = 0x01FFFFFF;
   uint32_t TransparentKey = clNone;
   std::array<uint8_t, 256> PaletteAlpha{};
+  // How many entries of PaletteAlpha a palette tRNS gave.
+  int PaletteAlphaCount = 0;
 
   // Bound once per image by SelectRowConverter.
   TRowConverter RowConverter = nullptr;

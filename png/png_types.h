@@ -44,7 +44,8 @@ enum TPNGRowFilter : uint8_t {
   rfByImageKind = 0x80,
 };
 
-// How one encoding filters its rows and drives zlib. Out-of-range values are clamped.
+// How one encoding filters its rows and drives zlib. Out-of-range values are clamped, but for
+// a strategy, which is then taken as -1.
 struct TPNGCompression {
   uint8_t rowFilter = rfNone;
   int level = -1;       // zlib's 0..9; -1 its default (6)

@@ -1,0 +1,367 @@
+#include "png/png_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string_view>
+
+#include "image/exceptions.h"
+#include "image/stream.h"
+#include "png/orb_png.h"
+#include "png/png_error.h"
+#include "png/png_filter_choice.h"
+#include "png/png_passes.h"
+#include "png/png_read_stream.h"
+#include "png/png_write_plan.h"
+#include "png/zlib_heap.h"
+
+namespace tinct {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;  // the standard's limit for 4-byte numbers
+
+void PutLong(Bytes& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+}
+
+// Writes chunks: length, type, data, and the CRC of type and data.
+class ChunkWriter {
+ public:
+  explicit ChunkWriter(TStream& out) : out_(out) {}
+
+  void Signature() { out_.WriteBuffer(kSignature, sizeof kSignature); }
+
+  void Chunk(const char (&type)[5], const uint8_t* data, size_t length) {
+    if (length > kMaxChunkLength) throw EOrbPNG(pngmsg::kChunkTooLong);
+    uint8_t head[8];
+    for (int i = 0; i < 4; ++i) head[i] = uint8_t(length >> (24 - 8 * i));
+    std::memcpy(head + 4, type, 4);
+    uint32_t crc = uint32_t(crc32(0, head + 4, 4));
+    if (length) crc = uint32_t(crc32(crc, data, uInt(length)));
+    const uint8_t tail[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8),
+                             uint8_t(crc)};
+    out_.WriteBuffer(head, sizeof head);
+    if (length) out_.WriteBuffer(data, length);
+    out_.WriteBuffer(tail, sizeof tail);
+  }
+  void Chunk(const char (&type)[5], const Bytes& data) { Chunk(type, data.data(), data.size()); }
+
+ private:
+  TStream& out_;
+};
+
+struct ZlibSettings {
+  int level, strategy, memLevel, windowBits;
+};
+
+// Deflates the image data as it comes and writes an IDAT chunk whenever a chunk's worth of
+// compressed bytes is ready.
+class ImageDataWriter {
+ public:
+  ImageDataWriter(ChunkWriter& chunks, int chunkSize, const ZlibSettings& z)
+      : chunks_(chunks), size_(uInt(chunkSize)), buffer_(std::make_unique<uint8_t[]>(size_)) {
+    stream_.zalloc = &ZlibHeapAlloc;
+    stream_.zfree = &ZlibHeapFree;
+    const int result =
+        deflateInit2(&stream_, z.level, Z_DEFLATED, z.windowBits, z.memLevel, z.strategy);
+    if (result == Z_MEM_ERROR) throw EOutOfResources(msg::kOutOfResources);
+    if (result != Z_OK) throw EOrbPNG(pngmsg::kWriteZlib);
+    stream_.next_out = buffer_.get();
+    stream_.avail_out = size_;
+  }
+  ~ImageDataWriter() { deflateEnd(&stream_); }
+  ImageDataWriter(const ImageDataWriter&) = delete;
+  ImageDataWriter& operator=(const ImageDataWriter&) = delete;
+
+  void Write(std::span<const uint8_t> bytes) {
+    stream_.next_in = const_cast<Bytef*>(bytes.data());
+    stream_.avail_in = uInt(bytes.size());
+    while (stream_.avail_in > 0) Deflate(Z_NO_FLUSH);
+  }
+
+  void Finish() {
+    while (Deflate(Z_FINISH) != Z_STREAM_END) {
+    }
+    if (stream_.avail_out < size_) Emit();
+  }
+
+ private:
+  int Deflate(int flush) {
+    const int result = deflate(&stream_, flush);
+    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+      throw EOrbPNG(pngmsg::kWriteZlib);
+    if (stream_.avail_out == 0) Emit();
+    return result;
+  }
+
+  void Emit() {
+    chunks_.Chunk("IDAT", buffer_.get(), size_ - stream_.avail_out);
+    stream_.next_out = buffer_.get();
+    stream_.avail_out = size_;
+  }
+
+  ChunkWriter& chunks_;
+  z_stream stream_{};
+  uInt size_;
+  std::unique_ptr<uint8_t[]> buffer_;
+};
+
+// The filter set for this image: the standard's advice for rfByImageKind, None for no set.
+uint8_t FilterSet(uint8_t rowFilter, const PngWritePlan& plan) {
+  if (rowFilter & rfByImageKind)
+    return plan.colorType == 3 || plan.bitDepth < 8 ? uint8_t(rfNone) : uint8_t(rfAdaptive);
+  const uint8_t set = rowFilter & rfAdaptive;
+  return set ? set : uint8_t(rfNone);
+}
+
+ZlibSettings ZlibFor(const TPNGCompression& c, uint8_t filterSet) {
+  ZlibSettings z{};
+  z.level = std::clamp(c.level, -1, 9);
+  const bool filtered = filterSet != rfNone;
+  z.strategy = c.strategy >= 0 && c.strategy <= Z_FIXED ? c.strategy
+               : filtered                                ? Z_FILTERED
+                                                         : Z_DEFAULT_STRATEGY;
+  z.memLevel = std::clamp(c.memLevel, 1, 9);
+  z.windowBits = std::clamp(c.windowBits, 9, 15);
+  return z;
+}
+
+// Copies pixels first, first + step, ... of a packed row into a packed pass row.
+void PickPixels(const uint8_t* row, int bits, int first, int step, int count, uint8_t* out) {
+  if (bits >= 8) {
+    const size_t bytes = size_t(bits / 8);
+    for (int k = 0; k < count; ++k)
+      std::memcpy(out + size_t(k) * bytes, row + size_t(first + k * step) * bytes, bytes);
+    return;
+  }
+  const unsigned top = (1u << bits) - 1;
+  const int perByte = 8 / bits;
+  unsigned byte = 0;
+  int filled = 0;
+  for (int k = 0; k < count; ++k) {
+    const int bit = (first + k * step) * bits;
+    byte = (byte << bits) | ((row[bit >> 3] >> (8 - bits - (bit & 7))) & top);
+    if (++filled == perByte) {
+      *out++ = uint8_t(byte);
+      byte = 0;
+      filled = 0;
+    }
+  }
+  if (filled) *out = uint8_t(byte << (bits * (perByte - filled)));
+}
+
+// Reports the rows written through the graphic's OnProgress, each percent once.
+class SaveProgress {
+ public:
+  SaveProgress(const TOrbPNG& png, int total)
+      : png_(png), total_(std::max(total, 1)), active_(bool(png.OnProgress)) {
+    Report(TProgressStage::Starting, 0);
+  }
+  void Row(int done) {
+    if (!active_) return;
+    const int percent = int(int64_t(done) * 100 / total_);
+    if (percent > last_ && percent < 100) Report(TProgressStage::Running, percent);
+  }
+  void End() { Report(TProgressStage::Ending, 100); }
+
+ private:
+  void Report(TProgressStage stage, int percent) {
+    if (!active_) return;
+    last_ = percent;
+    png_.OnProgress(const_cast<TOrbPNG*>(&png_), stage, uint8_t(percent), false, TRect{}, "");
+  }
+  const TOrbPNG& png_;
+  int total_;
+  bool active_;
+  int last_ = -1;
+};
+
+void WriteImageData(const TOrbPNG& png, const PngWritePlan& plan, const TPNGCompression& c,
+                    ChunkWriter& chunks) {
+  const TBitmapImage& image = png.ImageBitmap->Image();
+  const int width = image.width, height = image.height;
+  PngRowPacker packer(image, plan.mask, plan.samples, plan.bitDepth);
+  const int bits = packer.BitsPerPixel();
+  const auto rowBytes = [bits](int pixels) { return int((int64_t(pixels) * bits + 7) / 8); };
+  const uint8_t filterSet = FilterSet(c.rowFilter, plan);
+  PngRowFilter filter(filterSet, std::max(bits / 8, 1), rowBytes(width));
+  ImageDataWriter data(chunks, std::clamp(png.ChunkSize, 256, 100000), ZlibFor(c, filterSet));
+
+  const bool adam7 = png.Interlace != 0;
+  Bytes whole(adam7 ? size_t(rowBytes(width)) : 0);  // a row before its pass's pixels are picked
+  SaveProgress progress(png, TOrbPNGReadStream::PassRowTotal(adam7 ? 1 : 0, height));
+  int rowsDone = 0;
+  for (int pass = 0; pass < (adam7 ? 7 : 1); ++pass) {
+    const PassGeometry g = adam7 ? kAdam7[pass] : kWholeImage;
+    const int pixels = PassCount(width, g.firstColumn, g.columnStep);
+    if (pixels == 0 || PassCount(height, g.firstRow, g.rowStep) == 0) continue;
+    filter.StartPass(rowBytes(pixels));
+    for (int y = g.firstRow; y < height; y += g.rowStep) {
+      if (adam7) {
+        packer.Pack(y, whole.data());
+        PickPixels(whole.data(), bits, g.firstColumn, g.columnStep, pixels, filter.RowBuffer());
+      } else {
+        packer.Pack(y, filter.RowBuffer());
+      }
+      data.Write(filter.Filter());
+      progress.Row(++rowsDone);
+    }
+  }
+  data.Finish();
+  progress.End();
+}
+
+Bytes Header(const TBitmapImage& image, const PngWritePlan& plan, bool adam7) {
+  Bytes out;
+  PutLong(out, uint32_t(image.width));
+  PutLong(out, uint32_t(image.height));
+  out.insert(out.end(),
+             {uint8_t(plan.bitDepth), uint8_t(plan.colorType), 0, 0, uint8_t(adam7 ? 1 : 0)});
+  return out;
+}
+
+// The texts the reader joined into Comment, each once followed by CR LF and with a CR LF
+// between two: split where that leaves no text empty, so that reading gives Comment again.
+std::vector<std::string_view> CommentTexts(std::string_view comment) {
+  if (comment.ends_with("\r\n")) comment.remove_suffix(2);
+  std::vector<std::string_view> texts;
+  size_t start = 0, from = 0;
+  while (true) {
+    const size_t at = comment.find("\r\n\r\n", from);
+    if (at == std::string_view::npos) break;
+    if (at > start && at + 4 < comment.size()) {
+      texts.push_back(comment.substr(start, at - start));
+      start = at + 4;
+      from = start;
+    } else {
+      from = at + 2;
+    }
+  }
+  if (start < comment.size()) texts.push_back(comment.substr(start));
+  return texts;
+}
+
+Bytes TimeData(const TPNGTime& t) {
+  return {uint8_t(t.year >> 8), uint8_t(t.year), t.month, t.day, t.hour, t.minute, t.second};
+}
+
+// gAMA's value, or 0 when the graphic has no gamma to write.
+uint32_t GammaValue(double gamma) {
+  if (!(gamma > 0)) return 0;
+  return uint32_t(std::round(std::min(gamma * 100000.0, double(kMaxChunkLength))));
+}
+
+}  // namespace
+
+void WritePng(const TOrbPNG& png, const TPNGCompression& compression, TStream& stream) {
+  const TBitmapImage& image = png.ImageBitmap->Image();
+  if (!image.HasPixels()) return;
+  const PngWritePlan plan = PlanPngWrite(png);
+  const bool adam7 = png.Interlace != 0;
+  ChunkWriter chunks(stream);
+  chunks.Signature();
+  chunks.Chunk("IHDR", Header(image, plan, adam7));
+  // gAMA must come before PLTE: readers take it for the palette's colours too, and ours
+  // passes over one that follows PLTE.
+  if (const uint32_t gamma = GammaValue(png.Gamma)) {
+    Bytes data;
+    PutLong(data, gamma);
+    chunks.Chunk("gAMA", data);
+  }
+  if (!plan.palette.empty()) chunks.Chunk("PLTE", plan.palette);
+  if (!plan.transparency.empty()) chunks.Chunk("tRNS", plan.transparency);
+  if (png.ResolutionX != 0 || png.ResolutionY != 0 || png.ResolutionUnit != 0) {
+    Bytes data;
+    PutLong(data, uint32_t(png.ResolutionX));
+    PutLong(data, uint32_t(png.ResolutionY));
+    data.push_back(png.ResolutionUnit);
+    chunks.Chunk("pHYs", data);
+  }
+  for (std::string_view text : CommentTexts(png.Comment)) {
+    Bytes data{'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+    data.insert(data.end(), text.begin(), text.end());
+    chunks.Chunk("tEXt", data);
+  }
+  if (png.StampTime)
+    chunks.Chunk("tIME", TimeData(UtcNow()));
+  else if (png.ModificationTime.year != 0)
+    chunks.Chunk("tIME", TimeData(png.ModificationTime));
+  WriteImageData(png, plan, compression, chunks);
+  chunks.Chunk("IEND", nullptr, 0);
+}
+
+std::vector<TPNGCompression> BestCompressions() {
+  std::vector<TPNGCompression> out;
+  // The likeliest winners first, so that later trials stop early.
+  for (int strategy : {Z_FILTERED, Z_DEFAULT_STRATEGY, Z_RLE, Z_HUFFMAN_ONLY})
+    for (uint8_t filter : {rfAdaptive, rfNone, rfPaeth, rfSub, rfUp, rfAverage})
+      out.push_back(TPNGCompression{filter, 9, strategy, 9, 15});
+  return out;
+}
+
+namespace {
+
+struct NoSmaller {};
+
+// Memory for one trial, which gives up once it holds as many bytes as the best so far.
+class TrialStream : public TStream {
+ public:
+  explicit TrialStream(size_t limit) : limit_(limit) {}
+  size_t Read(void*, size_t) override { return 0; }
+  size_t Write(const void* buffer, size_t count) override {
+    if (bytes.size() + count >= limit_) throw NoSmaller{};
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    bytes.insert(bytes.end(), p, p + count);
+    return count;
+  }
+  int64_t Seek(int64_t, TSeekOrigin) override { return int64_t(bytes.size()); }
+
+  Bytes bytes;
+
+ private:
+  size_t limit_;
+};
+
+}  // namespace
+
+TPNGCompression WriteSmallestPng(const TOrbPNG& png, TStream& stream,
+                                 std::span<const TPNGCompression> candidates) {
+  Bytes best;
+  TPNGCompression chosen = candidates.empty() ? png.Compression() : candidates.front();
+  bool found = false;
+  for (const TPNGCompression& c : candidates) {
+    TrialStream trial(found ? best.size() : SIZE_MAX);
+    try {
+      WritePng(png, c, trial);
+    } catch (const NoSmaller&) {
+      continue;
+    }
+    best = std::move(trial.bytes);
+    chosen = c;
+    found = true;
+  }
+  if (found)
+    stream.WriteBuffer(best.data(), best.size());
+  else
+    WritePng(png, chosen, stream);
+  return chosen;
+}
+
+TPNGTime UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  return TPNGTime{uint16_t(utc.tm_year + 1900), uint8_t(utc.tm_mon + 1), uint8_t(utc.tm_mday),
+                  uint8_t(utc.tm_hour),         uint8_t(utc.tm_min),     uint8_t(utc.tm_sec)};
+}
+
+}  // namespace tinct
