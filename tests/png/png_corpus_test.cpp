@@ -9,6 +9,7 @@
 
 #include "image/canvas.h"
 #include "png/orb_png.h"
+#include "tests/png/png_round_trip.h"
 #include "tests/support/corpus.h"
 #include "tests/support/ppm.h"
 
@@ -91,6 +92,34 @@ TEST_P(PngSuite, GivesItsReferencePixelsOrListedOutcome) {
     ASSERT_EQ(png.AlphaBitmap->Width(), ref.width);
     ASSERT_EQ(png.AlphaBitmap->Height(), ref.height);
   }
+}
+
+// Every file we read is written again and read back alike, by libpng and by us; written once
+// more, it gives the same bytes.
+TEST_P(PngSuite, ComesBackThroughOurWriter) {
+  const std::string name = GetParam();
+  if (kCorrupt.count(name)) return;
+  TOrbPNG png;
+  png.LoadFromFile((kSuite / (name + ".png")).string());
+  png.StampTime = false;
+  png.RowFilter = rfByImageKind;
+  const testing::Bytes written = testing::SavePng(png);
+  testing::ExpectLibpngReadsGraphic(png, written);
+  auto back = testing::ExpectReaderGivesGraphicBack(png, written);
+  EXPECT_EQ(back->ImageBitmap->PixelFormat(), png.ImageBitmap->PixelFormat());
+  EXPECT_EQ(back->HasAlpha, png.HasAlpha);
+  if (png.HasAlpha) {
+    EXPECT_TRUE(testing::SamePixels(*back->AlphaBitmap, *png.AlphaBitmap));
+  }
+  EXPECT_EQ(back->TransparentKey, png.TransparentKey);
+  EXPECT_EQ(back->PaletteAlpha, png.PaletteAlpha);
+  EXPECT_EQ(back->Greyscale, png.Greyscale);
+  EXPECT_EQ(back->Gamma, png.Gamma);
+  EXPECT_EQ(back->Comment, png.Comment);
+  EXPECT_EQ(back->ModificationTime, png.ModificationTime);
+  back->StampTime = false;
+  back->RowFilter = rfByImageKind;
+  EXPECT_EQ(testing::SavePng(*back), written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, PngSuite, ::testing::ValuesIn(SuiteNames()),
