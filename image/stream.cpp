@@ -127,10 +127,13 @@ std::unique_ptr<TFileStream> CreateBeside(const std::filesystem::path& target, s
   namespace fs = std::filesystem;
   static unsigned counter = 0;
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  // A hidden name of the target's, with this process and a count to tell attempts apart.
+  std::string stem = ".";
+  stem += target.filename().string();
+  stem += '.';
+  stem += std::to_string(::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = (folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                      std::to_string(counter++) + ".tmp"))
-               .string();
+    name = (folder / (stem + "-" + std::to_string(counter++) + ".tmp")).string();
     try {
       return std::make_unique<TFileStream>(name, TFileMode::CreateNew);
     } catch (const EFCreateError&) {

@@ -9,7 +9,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   zlib1g-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libcli11-dev
-  libbenchmark-dev libpng-dev libspng-dev libstb-dev
+  libbenchmark-dev libpng-dev libspng-dev libstb-dev optipng
   clang libclang-rt-14-dev
   dpkg-dev appstream
 )
