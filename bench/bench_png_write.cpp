@@ -213,37 +213,39 @@ double SizeRatio(const std::string& a, const std::string& b) {
 
 int main(int argc, char** argv) {
   for (const char* c : kCases) {
-    for (auto [label, fn] : {std::pair{"BM_OursWrite/", &WriteOurs},
-                             std::pair{"BM_LibpngWrite/", &WriteLibpng}})
+    for (auto [label, fn] :
+         {std::pair{"BM_OursWrite/", &WriteOurs}, std::pair{"BM_LibpngWrite/", &WriteLibpng}})
       benchmark::RegisterBenchmark((label + std::string(c)).c_str(), BM_Write, &CaseFor,
                                    std::string(c), fn, label + std::string(c))
           ->Unit(benchmark::kMillisecond);
   }
   // optipng's work is a child's, which only the wall clock sees.
-  for (auto [label, fn] : {std::pair{"BM_OursDefault/sheet", &WriteOurs},
-                           std::pair{"BM_OursBest/sheet", &WriteOursBest},
-                           std::pair{"BM_Optipng/sheet", &RunOptipng}})
+  for (auto [label, fn] :
+       {std::pair{"BM_OursDefault/sheet", &WriteOurs},
+        std::pair{"BM_OursBest/sheet", &WriteOursBest}, std::pair{"BM_Optipng/sheet", &RunOptipng}})
     benchmark::RegisterBenchmark(label, BM_Write, &SheetFor, std::string("sheet"), fn,
                                  std::string(label) + "/real_time")
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-  const int result = tinct::bench::RunAndPrintRatios(argc, argv, [&](const tinct::bench::TimingReporter& t) {
-    std::printf("\nours / libpng at its defaults (goals: time and size at most 1.00)\n");
-    std::printf("  %-10s %8s %8s %12s %12s\n", "case", "time", "size", "ours bytes",
-                "libpng bytes");
-    for (const char* c : kCases) {
-      const std::string ours = std::string("BM_OursWrite/") + c;
-      const std::string libpng = std::string("BM_LibpngWrite/") + c;
-      std::printf("  %-10s %7.2fx %7.3fx %12zu %12zu\n", c, t.Ratio(ours, libpng),
-                  SizeRatio(ours, libpng), fileBytes[ours], fileBytes[libpng]);
-    }
-    std::printf("\nsprite sheet: ours --best / optipng -o2 (goal: size at most 1.02)\n");
-    const std::string best = "BM_OursBest/sheet/real_time";
-    const std::string optipng = "BM_Optipng/sheet/real_time";
-    std::printf("  size %.3fx (%zu / %zu bytes; our defaults %zu), time %.2fx\n",
-                SizeRatio(best, optipng), fileBytes[best], fileBytes[optipng],
-                fileBytes["BM_OursDefault/sheet/real_time"], t.Ratio(best, optipng));
-  });
+  const int result =
+      tinct::bench::RunAndPrintRatios(argc, argv, [&](const tinct::bench::TimingReporter& t) {
+        std::printf("\nours / libpng at its defaults (goals: time and size at most 1.00)\n");
+        std::printf("  %-10s %8s %8s %8s %12s %12s\n", "case", "time", "cpu", "size", "ours bytes",
+                    "libpng bytes");
+        for (const char* c : kCases) {
+          const std::string ours = std::string("BM_OursWrite/") + c;
+          const std::string libpng = std::string("BM_LibpngWrite/") + c;
+          std::printf("  %-10s %7.2fx %7.2fx %7.3fx %12zu %12zu\n", c, t.Ratio(ours, libpng),
+                      t.CpuRatio(ours, libpng), SizeRatio(ours, libpng), fileBytes[ours],
+                      fileBytes[libpng]);
+        }
+        std::printf("\nsprite sheet: ours --best / optipng -o2 (goal: size at most 1.02)\n");
+        const std::string best = "BM_OursBest/sheet/real_time";
+        const std::string optipng = "BM_Optipng/sheet/real_time";
+        std::printf("  size %.3fx (%zu / %zu bytes; our defaults %zu), time %.2fx\n",
+                    SizeRatio(best, optipng), fileBytes[best], fileBytes[optipng],
+                    fileBytes["BM_OursDefault/sheet/real_time"], t.Ratio(best, optipng));
+      });
   std::filesystem::remove_all(kScratch);
   return result;
 }

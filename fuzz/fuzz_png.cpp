@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const tinct::Exception&) {
     // A failed load keeps the rows already placed; they must read as well.
   }
-  uint32_t sum = tinct::fuzz::SamplePixels(*png.ImageBitmap) + tinct::fuzz::SamplePixels(*png.AlphaBitmap);
+  uint32_t sum =
+      tinct::fuzz::SamplePixels(*png.ImageBitmap) + tinct::fuzz::SamplePixels(*png.AlphaBitmap);
   tinct::TBitmap bitmap;
   bitmap.Assign(&png);
   WriteAndReadBack(png, size ? data[size - 1] : 0);

@@ -33,9 +33,8 @@ inline uint32_t SamplePixels(TBitmap& bitmap) {
 inline bool SameSampledPixels(TBitmap& a, TBitmap& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
   bool same = true;
-  ForSampledPixels(a, [&](int x, int y) {
-    same = same && a.Canvas().Pixels(x, y) == b.Canvas().Pixels(x, y);
-  });
+  ForSampledPixels(
+      a, [&](int x, int y) { same = same && a.Canvas().Pixels(x, y) == b.Canvas().Pixels(x, y); });
   return same;
 }
 

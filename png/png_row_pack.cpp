@@ -97,35 +97,44 @@ constexpr int DepthSlot(int depth) {
 
 }  // namespace
 
-PngRowPacker::PngRowPacker(const TBitmapImage& image, const TBitmapImage* mask,
-                           PngSamples samples, int depth)
-    : image_(image), mask_(mask), width_(image.width) {
+int PngRowPacker::BitsPerPixel(PngSamples samples, int depth) {
+  switch (samples) {
+    case PngSamples::Indices:
+      return depth;
+    case PngSamples::GreyAlpha:
+      return 16;
+    case PngSamples::Rgb:
+      return 24;
+    default:
+      return 32;
+  }
+}
+
+PngRowPacker::PngRowPacker(const TBitmapImage& image, const TBitmapImage* mask, PngSamples samples,
+                           int depth)
+    : image_(image), mask_(mask), width_(image.width), bitsPerPixel_(BitsPerPixel(samples, depth)) {
   switch (samples) {
     case PngSamples::Indices: {
       using P = PngRowPacker;
-      static constexpr Routine kIndices[4][4] = {
-          {&P::PackIndices<1, 1>, &P::PackIndices<1, 2>, &P::PackIndices<1, 4>,
-           &P::PackIndices<1, 8>},
-          {&P::PackIndices<2, 1>, &P::PackIndices<2, 2>, &P::PackIndices<2, 4>,
-           &P::PackIndices<2, 8>},
-          {&P::PackIndices<4, 1>, &P::PackIndices<4, 2>, &P::PackIndices<4, 4>,
-           &P::PackIndices<4, 8>},
-          {&P::PackIndices<8, 1>, &P::PackIndices<8, 2>, &P::PackIndices<8, 4>,
-           &P::PackIndices<8, 8>}};
+      static constexpr Routine kIndices[4][4] = {{&P::PackIndices<1, 1>, &P::PackIndices<1, 2>,
+                                                  &P::PackIndices<1, 4>, &P::PackIndices<1, 8>},
+                                                 {&P::PackIndices<2, 1>, &P::PackIndices<2, 2>,
+                                                  &P::PackIndices<2, 4>, &P::PackIndices<2, 8>},
+                                                 {&P::PackIndices<4, 1>, &P::PackIndices<4, 2>,
+                                                  &P::PackIndices<4, 4>, &P::PackIndices<4, 8>},
+                                                 {&P::PackIndices<8, 1>, &P::PackIndices<8, 2>,
+                                                  &P::PackIndices<8, 4>, &P::PackIndices<8, 8>}};
       pack_ = kIndices[DepthSlot(image.bitsPerPixel)][DepthSlot(depth)];
-      bitsPerPixel_ = depth;
       return;
     }
     case PngSamples::GreyAlpha:
       pack_ = &PackGreyAlpha;
-      bitsPerPixel_ = 16;
       return;
     case PngSamples::Rgb:
     case PngSamples::Rgba:
       break;
   }
   const bool alpha = samples == PngSamples::Rgba;
-  bitsPerPixel_ = alpha ? 32 : 24;
   switch (image.Layout()) {
     case PixelLayout::Rgb24:
       pack_ = alpha ? &PackBgr<3, true> : &PackBgr<3, false>;

@@ -22,6 +22,7 @@ class PngRowPacker {
   PngRowPacker(const TBitmapImage& image, const TBitmapImage* mask, PngSamples samples, int depth);
 
   int BitsPerPixel() const { return bitsPerPixel_; }
+  static int BitsPerPixel(PngSamples samples, int depth);
 
   // Writes the samples of row y, the unused low bits of a last byte zero.
   void Pack(int y, uint8_t* out) { pack_(*this, y, out); }
@@ -39,10 +40,11 @@ class PngRowPacker {
   const TBitmapImage& image_;
   const TBitmapImage* mask_;
   int width_;
-  int bitsPerPixel_ = 8;
+  int bitsPerPixel_;
   Routine pack_ = nullptr;
   RowDecoder decode_ = nullptr;
-  std::vector<uint32_t> colours_;  // one decoded row, for the formats without a routine of their own
+  std::vector<uint32_t>
+      colours_;  // one decoded row, for the formats without a routine of their own
 };
 
 }  // namespace tinct

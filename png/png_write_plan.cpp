@@ -81,8 +81,7 @@ int GreyRampDepth(Entries entries) {
   FillGreyRamp(ramp.data(), depth);
   for (size_t i = 0; i < entries.size(); ++i) {
     const TPaletteEntry& e = entries[i];
-    if (e.red != ramp[4 * i + 2] || e.green != ramp[4 * i + 1] || e.blue != ramp[4 * i])
-      return 0;
+    if (e.red != ramp[4 * i + 2] || e.green != ramp[4 * i + 1] || e.blue != ramp[4 * i]) return 0;
   }
   return depth;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "image/exceptions.h"
+#include "image/size_limits.h"
 #include "image/stream.h"
 #include "png/orb_png.h"
 #include "png/png_error.h"
@@ -128,8 +129,8 @@ ZlibSettings ZlibFor(const TPNGCompression& c, uint8_t filterSet) {
   z.level = std::clamp(c.level, -1, 9);
   const bool filtered = filterSet != rfNone;
   z.strategy = c.strategy >= 0 && c.strategy <= Z_FIXED ? c.strategy
-               : filtered                                ? Z_FILTERED
-                                                         : Z_DEFAULT_STRATEGY;
+               : filtered                               ? Z_FILTERED
+                                                        : Z_DEFAULT_STRATEGY;
   z.memLevel = std::clamp(c.memLevel, 1, 9);
   z.windowBits = std::clamp(c.windowBits, 9, 15);
   return z;
@@ -266,6 +267,13 @@ void WritePng(const TOrbPNG& png, const TPNGCompression& compression, TStream& s
   const TBitmapImage& image = png.ImageBitmap->Image();
   if (!image.HasPixels()) return;
   const PngWritePlan plan = PlanPngWrite(png);
+  // A palette raised to 8 bits or the RGBA of an indexed image can make a PNG row many times
+  // the image's; the filter's six rows of it must stay within what one pixel store may take.
+  const uint64_t rowBytes =
+      (uint64_t(image.width) * uint64_t(PngRowPacker::BitsPerPixel(plan.samples, plan.bitDepth)) +
+       7) /
+      8;
+  if (6 * (rowBytes + 1) > kMaxPixelStoreBytes) throw EOutOfResources(msg::kOutOfResources);
   const bool adam7 = png.Interlace != 0;
   ChunkWriter chunks(stream);
   chunks.Signature();

@@ -37,8 +37,8 @@ inline void ExpectLibpngReadsGraphic(TOrbPNG& source, const Bytes& file) {
   const auto entries = bitmap.Palette()->Entries();
   ASSERT_EQ(read.palette.size(), entries.size());
   for (size_t i = 0; i < entries.size(); ++i)
-    EXPECT_EQ(read.palette[i], (std::array<uint8_t, 3>{entries[i].red, entries[i].green,
-                                                       entries[i].blue}))
+    EXPECT_EQ(read.palette[i],
+              (std::array<uint8_t, 3>{entries[i].red, entries[i].green, entries[i].blue}))
         << "entry " << i;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x)

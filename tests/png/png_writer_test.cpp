@@ -27,9 +27,9 @@ Bytes Text(const std::string& s) {
 }
 
 // The ancillary chunks every source file carries, each to come back byte for byte.
-const Bytes kGama{0, 0, 0xB1, 0x8F};                  // 45455
+const Bytes kGama{0, 0, 0xB1, 0x8F};                       // 45455
 const Bytes kPhys{0, 0, 0x0B, 0x13, 0, 0, 0x0B, 0x14, 1};  // 2835 x 2836 per metre
-const Bytes kTime{0x07, 0xE8, 2, 29, 23, 59, 58};     // 2024-02-29 23:59:58
+const Bytes kTime{0x07, 0xE8, 2, 29, 23, 59, 58};          // 2024-02-29 23:59:58
 const Bytes kText = Text(std::string("Comment\0first", 13));
 const Bytes kText2 = Text(std::string("Comment\0second\r\nline", 21));
 
@@ -122,8 +122,7 @@ TEST_P(FileRoundTrip, KeepsTypeDepthPaletteTransparencyAndChunks) {
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, FileRoundTrip,
     ::testing::Values(
-        FileCase{"grey1", 0, 1, 0, 0, {}, 0, 1},
-        FileCase{"grey2_key", 0, 2, 0, 0, {0, 2}, 0, 2},
+        FileCase{"grey1", 0, 1, 0, 0, {}, 0, 1}, FileCase{"grey2_key", 0, 2, 0, 0, {0, 2}, 0, 2},
         FileCase{"grey4_adam7", 0, 4, 1, 0, {}, 0, 4},
         FileCase{"grey8_key", 0, 8, 0, 0, {0, 0x80}, 0, 8},
         FileCase{"grey16_key", 0, 16, 0, 0, {0x12, 0x34}, 0, 8},
@@ -131,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"grey_alpha16_adam7", 4, 16, 1, 0, {}, 4, 8},
         FileCase{"rgb8_key", 2, 8, 0, 0, {0, 1, 0, 2, 0, 3}, 2, 8},
         FileCase{"rgb16_key_suggested_palette", 2, 16, 0, 16, {0xFF, 0, 0x80, 0, 0, 0}, 2, 8},
-        FileCase{"rgba8", 6, 8, 0, 0, {}, 6, 8},
-        FileCase{"rgba16_adam7", 6, 16, 1, 0, {}, 6, 8},
+        FileCase{"rgba8", 6, 8, 0, 0, {}, 6, 8}, FileCase{"rgba16_adam7", 6, 16, 1, 0, {}, 6, 8},
         FileCase{"palette1", 3, 1, 0, 2, {}, 3, 1},
         FileCase{"palette2_adam7", 3, 2, 1, 4, {}, 3, 2},
         // One transparent entry in a longer table: the table as it was, not the shortest.
@@ -301,7 +299,8 @@ TEST(PngWriter, EveryFilterSetDecodesAlikeAndFiltersAsAsked) {
       for (size_t i = 0; i < row.size(); ++i)
         row[i] = uint8_t(y % 3 == 0 ? i * 5 + y : y % 3 == 1 ? gen() % 8 : y * 9 + (gen() & 1));
       // The writer leaves the bits after the last pixel zero.
-      if (const int used = (image.width * image.bits) % 8) row.back() &= uint8_t(0xFF << (8 - used));
+      if (const int used = (image.width * image.bits) % 8)
+        row.back() &= uint8_t(0xFF << (8 - used));
       image.rows.push_back(row);
     }
     const Bytes source = PngBuilder()
@@ -311,8 +310,8 @@ TEST(PngWriter, EveryFilterSetDecodesAlikeAndFiltersAsAsked) {
                              .bytes();
     auto png = testing::LoadPng(source);
     const int rowBytes = int(image.rows[0].size());
-    const int sets[] = {rfNone,     rfSub,           rfUp,         rfAverage,
-                        rfPaeth,    rfAdaptive,      rfSub | rfPaeth, rfByImageKind};
+    const int sets[] = {rfNone,     rfSub,           rfUp,         rfAverage, rfPaeth,
+                        rfAdaptive, rfSub | rfPaeth, rfByImageKind};
     for (int set : sets) {
       SCOPED_TRACE(::testing::Message() << "type " << kind.colorType << " set " << int(set));
       for (uint8_t interlace : {0, 1}) {
@@ -386,12 +385,11 @@ TEST(PngWriter, AncillaryChunksOnlyForWhatTheGraphicHas) {
   png->ResolutionX = 72;
   png->Comment = "made\r\n\r\nby hand\r\n";
   png->ModificationTime = TPNGTime{2001, 2, 3, 4, 5, 6};
-  EXPECT_EQ(typesAndData(),
-            (Chunks{{"gAMA", {0, 1, 0x86, 0xA0}},
-                    {"pHYs", {0, 0, 0, 72, 0, 0, 0, 0, 0}},
-                    {"tEXt", Text(std::string("Comment\0made", 12))},
-                    {"tEXt", Text(std::string("Comment\0by hand", 15))},
-                    {"tIME", {0x07, 0xD1, 2, 3, 4, 5, 6}}}));
+  EXPECT_EQ(typesAndData(), (Chunks{{"gAMA", {0, 1, 0x86, 0xA0}},
+                                    {"pHYs", {0, 0, 0, 72, 0, 0, 0, 0, 0}},
+                                    {"tEXt", Text(std::string("Comment\0made", 12))},
+                                    {"tEXt", Text(std::string("Comment\0by hand", 15))},
+                                    {"tIME", {0x07, 0xD1, 2, 3, 4, 5, 6}}}));
   // The time of saving when asked for: the same bytes on every run only without it.
   png->StampTime = true;
   const auto stamped = typesAndData();
@@ -411,6 +409,20 @@ TEST(PngWriter, EmptyImageWritesNothing) {
   TMemoryStream out;
   png.SaveToStream(out);
   png.WriteData(out);
+  EXPECT_EQ(out.Size(), 0);
+}
+
+TEST(PngWriter, RowsTooWideForMemoryAreRefusedBeforeAnyByte) {
+  // 45 million 1-bit pixels with 256 entries make an 8-bit PNG row of 45 MB.
+  TBitmap wide;
+  wide.SetPixelFormat(pf1bit);
+  wide.SetWidth(45'000'000);
+  wide.SetHeight(1);
+  wide.SetPalette(CreatePalette(SomeEntries(256)));
+  TOrbPNG png;
+  png.Assign(&wide);
+  TMemoryStream out;
+  EXPECT_THROW(png.SaveToStream(out), EOutOfResources);
   EXPECT_EQ(out.Size(), 0);
 }
 

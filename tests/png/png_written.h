@@ -80,11 +80,11 @@ struct LibpngImage {
   std::string error;  // empty when libpng read the whole file
   int width = 0, height = 0, bitDepth = 0, colorType = 0, interlace = 0;
   std::vector<std::array<uint8_t, 3>> palette;
-  Bytes paletteAlpha;          // tRNS of a palette image
-  bool hasKey = false;         // tRNS of a grey or RGB image
+  Bytes paletteAlpha;   // tRNS of a palette image
+  bool hasKey = false;  // tRNS of a grey or RGB image
   png_color_16 key{};
-  Bytes samples;               // unexpanded: one byte per sample (indices of a palette image)
-  Bytes rgba;                  // expanded through the palette and tRNS to 8-bit RGBA
+  Bytes samples;  // unexpanded: one byte per sample (indices of a palette image)
+  Bytes rgba;     // expanded through the palette and tRNS to 8-bit RGBA
 };
 
 namespace detail {
@@ -110,10 +110,13 @@ inline std::string ReadWithLibpng(const Bytes& file, bool expand, LibpngImage& i
   std::string error;
   Bytes& out = expand ? image.rgba : image.samples;
   std::vector<png_bytep> rows;
-  png_set_error_fn(png, &error, [](png_structp p, png_const_charp text) {
-    *static_cast<std::string*>(png_get_error_ptr(p)) = text;
-    png_longjmp(p, 1);
-  }, [](png_structp, png_const_charp) {});
+  png_set_error_fn(
+      png, &error,
+      [](png_structp p, png_const_charp text) {
+        *static_cast<std::string*>(png_get_error_ptr(p)) = text;
+        png_longjmp(p, 1);
+      },
+      [](png_structp, png_const_charp) {});
   if (setjmp(png_jmpbuf(png)) == 0) {
     png_set_read_fn(png, &input, &ReadFromMemory);
     png_read_info(png, info);
