@@ -103,13 +103,13 @@ TEST_P(PngSuite, ComesBackThroughOurWriter) {
   png.LoadFromFile((kSuite / (name + ".png")).string());
   png.StampTime = false;
   png.RowFilter = rfByImageKind;
-  const testing::Bytes written = testing::SavePng(png);
-  testing::ExpectLibpngReadsGraphic(png, written);
-  auto back = testing::ExpectReaderGivesGraphicBack(png, written);
+  const test::Bytes written = test::SavePng(png);
+  test::ExpectLibpngReadsGraphic(png, written);
+  auto back = test::ExpectReaderGivesGraphicBack(png, written);
   EXPECT_EQ(back->ImageBitmap->PixelFormat(), png.ImageBitmap->PixelFormat());
   EXPECT_EQ(back->HasAlpha, png.HasAlpha);
   if (png.HasAlpha) {
-    EXPECT_TRUE(testing::SamePixels(*back->AlphaBitmap, *png.AlphaBitmap));
+    EXPECT_TRUE(test::SamePixels(*back->AlphaBitmap, *png.AlphaBitmap));
   }
   EXPECT_EQ(back->TransparentKey, png.TransparentKey);
   EXPECT_EQ(back->PaletteAlpha, png.PaletteAlpha);
@@ -119,7 +119,7 @@ TEST_P(PngSuite, ComesBackThroughOurWriter) {
   EXPECT_EQ(back->ModificationTime, png.ModificationTime);
   back->StampTime = false;
   back->RowFilter = rfByImageKind;
-  EXPECT_EQ(testing::SavePng(*back), written);
+  EXPECT_EQ(test::SavePng(*back), written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, PngSuite, ::testing::ValuesIn(SuiteNames()),

@@ -9,7 +9,7 @@
 #include "tests/png/png_test_util.h"
 #include "tests/png/png_written.h"
 
-namespace tinct::testing {
+namespace tinct::test {
 
 inline Bytes SavePng(const TOrbPNG& png) {
   TMemoryStream out;
@@ -72,4 +72,4 @@ inline std::unique_ptr<TOrbPNG> ExpectReaderGivesGraphicBack(TOrbPNG& source, co
   return back;
 }
 
-}  // namespace tinct::testing
+}  // namespace tinct::test

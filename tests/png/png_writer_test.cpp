@@ -18,9 +18,9 @@ namespace tinct {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Bytes;
-using testing::PngBuilder;
-using testing::RawImage;
+using test::Bytes;
+using test::PngBuilder;
+using test::RawImage;
 
 Bytes Text(const std::string& s) {
   return Bytes(s.begin(), s.end());
@@ -43,7 +43,7 @@ struct FileCase {
 };
 
 Bytes MakeSourceFile(const FileCase& c) {
-  const int bits = c.depth * testing::SamplesOf(c.colorType);
+  const int bits = c.depth * test::SamplesOf(c.colorType);
   RawImage image = RawImage::Random(13, 7, bits, uint32_t(c.colorType * 100 + c.depth));
   // Palette indices within the palette.
   if (c.colorType == 3 && c.depth == 8)
@@ -52,12 +52,10 @@ Bytes MakeSourceFile(const FileCase& c) {
   PngBuilder b;
   b.Header(image.width, image.height, c.depth, c.colorType, c.interlace);
   b.Chunk("gAMA", kGama);
-  if (c.paletteEntries) b.Chunk("PLTE", testing::RampPalette(c.paletteEntries));
+  if (c.paletteEntries) b.Chunk("PLTE", test::RampPalette(c.paletteEntries));
   if (!c.trns.empty()) b.Chunk("tRNS", c.trns);
   b.Chunk("pHYs", kPhys).Chunk("tEXt", kText).Chunk("tEXt", kText2).Chunk("tIME", kTime);
-  return b.ImageData(testing::Deflate(testing::FilteredData(image, c.interlace != 0)))
-      .End()
-      .bytes();
+  return b.ImageData(test::Deflate(test::FilteredData(image, c.interlace != 0))).End().bytes();
 }
 
 class FileRoundTrip : public ::testing::TestWithParam<FileCase> {};
@@ -65,13 +63,13 @@ class FileRoundTrip : public ::testing::TestWithParam<FileCase> {};
 TEST_P(FileRoundTrip, KeepsTypeDepthPaletteTransparencyAndChunks) {
   const FileCase& c = GetParam();
   const Bytes source = MakeSourceFile(c);
-  auto png = testing::LoadPng(source);
+  auto png = test::LoadPng(source);
   png->StampTime = false;
   png->RowFilter = rfByImageKind;
-  const Bytes written = testing::SavePng(*png);
+  const Bytes written = test::SavePng(*png);
 
   std::string why;
-  const auto chunks = testing::ChunksOf(written, &why);
+  const auto chunks = test::ChunksOf(written, &why);
   ASSERT_EQ(why, "");
   std::vector<std::string> order;
   for (const auto& chunk : chunks)
@@ -88,7 +86,7 @@ TEST_P(FileRoundTrip, KeepsTypeDepthPaletteTransparencyAndChunks) {
   const std::map<std::string, Bytes> kept{{"gAMA", kGama},
                                           {"pHYs", kPhys},
                                           {"tIME", kTime},
-                                          {"PLTE", testing::RampPalette(c.paletteEntries)}};
+                                          {"PLTE", test::RampPalette(c.paletteEntries)}};
   for (const auto& chunk : chunks) {
     if (auto it = kept.find(chunk.type); it != kept.end()) {
       EXPECT_EQ(chunk.data, it->second) << chunk.type;
@@ -99,8 +97,8 @@ TEST_P(FileRoundTrip, KeepsTypeDepthPaletteTransparencyAndChunks) {
     if (chunk.type == "tEXt") texts.push_back(chunk.data);
   EXPECT_EQ(texts, (std::vector<Bytes>{kText, kText2}));
 
-  testing::ExpectLibpngReadsGraphic(*png, written);
-  auto back = testing::ExpectReaderGivesGraphicBack(*png, written);
+  test::ExpectLibpngReadsGraphic(*png, written);
+  auto back = test::ExpectReaderGivesGraphicBack(*png, written);
   EXPECT_EQ(back->ImageBitmap->PixelFormat(), png->ImageBitmap->PixelFormat());
   EXPECT_EQ(back->Greyscale, png->Greyscale);
   EXPECT_EQ(back->HasAlpha, png->HasAlpha);
@@ -111,12 +109,12 @@ TEST_P(FileRoundTrip, KeepsTypeDepthPaletteTransparencyAndChunks) {
   EXPECT_EQ(back->ModificationTime, png->ModificationTime);
   EXPECT_EQ(back->Interlace, png->Interlace);
   if (png->HasAlpha) {
-    EXPECT_TRUE(testing::SamePixels(*back->AlphaBitmap, *png->AlphaBitmap));
+    EXPECT_TRUE(test::SamePixels(*back->AlphaBitmap, *png->AlphaBitmap));
   }
   // Once written, the file comes back byte for byte.
   back->StampTime = false;
   back->RowFilter = rfByImageKind;
-  EXPECT_EQ(testing::SavePng(*back), written);
+  EXPECT_EQ(test::SavePng(*back), written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,8 +188,8 @@ TEST_P(BitmapRoundTrip, WritesThePixelFormatAsThePngKindThatHoldsIt) {
   png.Gamma = 0;
   png.StampTime = false;
   png.ModificationTime = {};
-  const Bytes written = testing::SavePng(png);
-  const auto chunks = testing::ChunksOf(written);
+  const Bytes written = test::SavePng(png);
+  const auto chunks = test::ChunksOf(written);
   ASSERT_GE(chunks.size(), 3u);
   EXPECT_EQ(chunks[0].data[8], c.writtenDepth);
   EXPECT_EQ(chunks[0].data[9], c.writtenType);
@@ -202,8 +200,8 @@ TEST_P(BitmapRoundTrip, WritesThePixelFormatAsThePngKindThatHoldsIt) {
     if (chunk.type == "tRNS") trns = chunk.data;
   }
   EXPECT_EQ(trns, c.writtenTrns);
-  testing::ExpectLibpngReadsGraphic(png, written);
-  testing::ExpectReaderGivesGraphicBack(png, written);
+  test::ExpectLibpngReadsGraphic(png, written);
+  test::ExpectReaderGivesGraphicBack(png, written);
 }
 
 Bytes OneZeroAt(size_t index) {
@@ -231,9 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngWriter, ReplacedPixelsKeepEverythingElse) {
-  auto png = testing::LoadPng(MakeSourceFile({"", 3, 4, 0, 16, {255, 255, 0, 255, 255}, 3, 4}));
+  auto png = test::LoadPng(MakeSourceFile({"", 3, 4, 0, 16, {255, 255, 0, 255, 255}, 3, 4}));
   png->StampTime = false;
-  const Bytes before = testing::SavePng(*png);
+  const Bytes before = test::SavePng(*png);
   // A swap that gives every pixel of entry 3 entry 4 instead.
   TBitmap swapped;
   swapped.Assign(png.get());
@@ -245,9 +243,9 @@ TEST(PngWriter, ReplacedPixelsKeepEverythingElse) {
     }
   }
   png->Assign(&swapped);
-  const Bytes after = testing::SavePng(*png);
-  auto chunks = testing::ChunksOf(after);
-  auto original = testing::ChunksOf(before);
+  const Bytes after = test::SavePng(*png);
+  auto chunks = test::ChunksOf(after);
+  auto original = test::ChunksOf(before);
   ASSERT_EQ(chunks.size(), original.size());
   for (size_t i = 0; i < chunks.size(); ++i) {
     EXPECT_EQ(chunks[i].type, original[i].type);
@@ -255,8 +253,8 @@ TEST(PngWriter, ReplacedPixelsKeepEverythingElse) {
       EXPECT_EQ(chunks[i].data, original[i].data) << chunks[i].type;
     }
   }
-  auto back = testing::LoadPng(after);
-  EXPECT_TRUE(testing::SamePixels(*back->ImageBitmap, swapped));
+  auto back = test::LoadPng(after);
+  EXPECT_TRUE(test::SamePixels(*back->ImageBitmap, swapped));
 }
 
 // The filter types in the rows of a written file, with the raw rows they were applied to.
@@ -266,7 +264,7 @@ struct FilteredRows {
 };
 
 FilteredRows RowsOf(const Bytes& file, int rowBytes, int bpp) {
-  const Bytes data = testing::InflatedImageData(file);
+  const Bytes data = test::InflatedImageData(file);
   FilteredRows rows;
   Bytes above(size_t(rowBytes), 0);
   for (size_t at = 0; at + size_t(rowBytes) < data.size() + 1; at += size_t(rowBytes) + 1) {
@@ -290,7 +288,7 @@ TEST(PngWriter, EveryFilterSetDecodesAlikeAndFiltersAsAsked) {
     int colorType, depth, bpp;
   };
   for (const Kind kind : {Kind{2, 8, 3}, Kind{6, 8, 4}, Kind{4, 8, 2}, Kind{0, 2, 1}}) {
-    const int samples = testing::SamplesOf(kind.colorType);
+    const int samples = test::SamplesOf(kind.colorType);
     // Smooth gradients with noise, so that different rows favour different filters.
     RawImage image{37, 23, kind.depth * samples, {}};
     std::mt19937 gen(5);
@@ -305,10 +303,10 @@ TEST(PngWriter, EveryFilterSetDecodesAlikeAndFiltersAsAsked) {
     }
     const Bytes source = PngBuilder()
                              .Header(image.width, image.height, kind.depth, kind.colorType)
-                             .ImageData(testing::Deflate(testing::FilteredData(image, false)))
+                             .ImageData(test::Deflate(test::FilteredData(image, false)))
                              .End()
                              .bytes();
-    auto png = testing::LoadPng(source);
+    auto png = test::LoadPng(source);
     const int rowBytes = int(image.rows[0].size());
     const int sets[] = {rfNone,     rfSub,           rfUp,         rfAverage, rfPaeth,
                         rfAdaptive, rfSub | rfPaeth, rfByImageKind};
@@ -317,12 +315,12 @@ TEST(PngWriter, EveryFilterSetDecodesAlikeAndFiltersAsAsked) {
       for (uint8_t interlace : {0, 1}) {
         png->RowFilter = uint8_t(set);
         png->Interlace = interlace;
-        const Bytes written = testing::SavePng(*png);
-        testing::ExpectLibpngReadsGraphic(*png, written);
-        testing::ExpectReaderGivesGraphicBack(*png, written);
+        const Bytes written = test::SavePng(*png);
+        test::ExpectLibpngReadsGraphic(*png, written);
+        test::ExpectReaderGivesGraphicBack(*png, written);
       }
       png->Interlace = 0;
-      const FilteredRows rows = RowsOf(testing::SavePng(*png), rowBytes, kind.bpp);
+      const FilteredRows rows = RowsOf(test::SavePng(*png), rowBytes, kind.bpp);
       ASSERT_EQ(rows.raw, image.rows);
       const int allowed = set == rfByImageKind ? (kind.depth < 8 ? rfNone : rfAdaptive) : set;
       Bytes above;
@@ -331,11 +329,11 @@ TEST(PngWriter, EveryFilterSetDecodesAlikeAndFiltersAsAsked) {
         ASSERT_TRUE(allowed & (1 << chosen)) << "row " << y << " type " << chosen;
         // The choice is the least sum of magnitudes, the lower type on a tie.
         const uint64_t sum =
-            SignedMagnitudes(testing::FilterRow(chosen, rows.raw[y], above, kind.bpp));
+            SignedMagnitudes(test::FilterRow(chosen, rows.raw[y], above, kind.bpp));
         for (int type = 0; type < 5; ++type) {
           if (!(allowed & (1 << type))) continue;
           const uint64_t other =
-              SignedMagnitudes(testing::FilterRow(type, rows.raw[y], above, kind.bpp));
+              SignedMagnitudes(test::FilterRow(type, rows.raw[y], above, kind.bpp));
           EXPECT_TRUE(sum < other || (sum == other && chosen <= type))
               << "row " << y << ": type " << chosen << " over " << type;
         }
@@ -347,11 +345,11 @@ TEST(PngWriter, EveryFilterSetDecodesAlikeAndFiltersAsAsked) {
 
 std::unique_ptr<TOrbPNG> NoisyRgb(int width, int height) {
   const RawImage image = RawImage::Random(width, height, 24, 11);
-  return testing::LoadPng(PngBuilder()
-                              .Header(width, height, 8, 2)
-                              .ImageData(testing::Deflate(testing::FilteredData(image, false)))
-                              .End()
-                              .bytes());
+  return test::LoadPng(PngBuilder()
+                           .Header(width, height, 8, 2)
+                           .ImageData(test::Deflate(test::FilteredData(image, false)))
+                           .End()
+                           .bytes());
 }
 
 TEST(PngWriter, ImageDataComesInChunksOfTheSettingClampedTo256To100000) {
@@ -360,7 +358,7 @@ TEST(PngWriter, ImageDataComesInChunksOfTheSettingClampedTo256To100000) {
                                std::pair{32768, 32768}, std::pair{200000, 100000}}) {
     png->ChunkSize = setting;
     std::vector<size_t> sizes;
-    for (const auto& chunk : testing::ChunksOf(testing::SavePng(*png)))
+    for (const auto& chunk : test::ChunksOf(test::SavePng(*png)))
       if (chunk.type == "IDAT") sizes.push_back(chunk.data.size());
     ASSERT_GE(sizes.size(), 2u) << setting;
     for (size_t i = 0; i + 1 < sizes.size(); ++i) ASSERT_EQ(sizes[i], size_t(size)) << setting;
@@ -373,7 +371,7 @@ TEST(PngWriter, AncillaryChunksOnlyForWhatTheGraphicHas) {
   auto png = NoisyRgb(3, 2);
   const auto typesAndData = [&] {
     std::vector<std::pair<std::string, Bytes>> out;
-    for (const auto& chunk : testing::ChunksOf(testing::SavePng(*png)))
+    for (const auto& chunk : test::ChunksOf(test::SavePng(*png)))
       if (chunk.type != "IHDR" && chunk.type != "IDAT" && chunk.type != "IEND")
         out.emplace_back(chunk.type, chunk.data);
     return out;
@@ -400,8 +398,29 @@ TEST(PngWriter, AncillaryChunksOnlyForWhatTheGraphicHas) {
   TOrbPNG fresh;
   fresh.Assign(png->ImageBitmap.get());
   std::vector<std::string> types;
-  for (const auto& chunk : testing::ChunksOf(testing::SavePng(fresh))) types.push_back(chunk.type);
+  for (const auto& chunk : test::ChunksOf(test::SavePng(fresh))) types.push_back(chunk.type);
   EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "gAMA", "tIME", "IDAT", "IEND"}));
+}
+
+TEST(PngWriter, ProgressRunsFromStartToEndOverAllPasses) {
+  auto png = NoisyRgb(40, 30);
+  png->Interlace = 1;
+  std::vector<int> percents;
+  std::vector<TProgressStage> stages;
+  png->OnProgress = [&](void* sender, TProgressStage stage, uint8_t percent, bool, const TRect&,
+                        const std::string&) {
+    EXPECT_EQ(sender, png.get());
+    percents.push_back(percent);
+    stages.push_back(stage);
+  };
+  test::SavePng(*png);
+  ASSERT_GE(percents.size(), 10u);
+  EXPECT_EQ(stages.front(), TProgressStage::Starting);
+  EXPECT_EQ(percents.front(), 0);
+  EXPECT_EQ(stages.back(), TProgressStage::Ending);
+  EXPECT_EQ(percents.back(), 100);
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+  EXPECT_EQ(std::adjacent_find(percents.begin(), percents.end()), percents.end());
 }
 
 TEST(PngWriter, EmptyImageWritesNothing) {
@@ -412,22 +431,26 @@ TEST(PngWriter, EmptyImageWritesNothing) {
   EXPECT_EQ(out.Size(), 0);
 }
 
-TEST(PngWriter, RowsTooWideForMemoryAreRefusedBeforeAnyByte) {
-  // 45 million 1-bit pixels with 256 entries make an 8-bit PNG row of 45 MB.
+// 45 million 1-bit pixels with 256 entries: an 8-bit PNG row of 45 MB.
+std::unique_ptr<TOrbPNG> TooWideToWrite() {
   TBitmap wide;
   wide.SetPixelFormat(pf1bit);
   wide.SetWidth(45'000'000);
   wide.SetHeight(1);
   wide.SetPalette(CreatePalette(SomeEntries(256)));
-  TOrbPNG png;
-  png.Assign(&wide);
+  auto png = std::make_unique<TOrbPNG>();
+  png->Assign(&wide);
+  return png;
+}
+
+TEST(PngWriter, RowsTooWideForMemoryAreRefusedBeforeAnyByte) {
   TMemoryStream out;
-  EXPECT_THROW(png.SaveToStream(out), EOutOfResources);
+  EXPECT_THROW(TooWideToWrite()->SaveToStream(out), EOutOfResources);
   EXPECT_EQ(out.Size(), 0);
 }
 
 TEST(PngWriter, SmallestOfTheCandidatesIsWritten) {
-  auto png = testing::LoadPng(MakeSourceFile({"", 3, 8, 0, 256, {}, 3, 8}));
+  auto png = test::LoadPng(MakeSourceFile({"", 3, 8, 0, 256, {}, 3, 8}));
   png->StampTime = false;
   const std::vector<TPNGCompression> candidates = BestCompressions();
   ASSERT_GE(candidates.size(), 6u);
@@ -447,7 +470,7 @@ TEST(PngWriter, SmallestOfTheCandidatesIsWritten) {
   TMemoryStream again;
   WritePng(*png, chosen, again);
   EXPECT_EQ(again.Bytes(), first);
-  testing::ExpectReaderGivesGraphicBack(*png, best.Bytes());
+  test::ExpectReaderGivesGraphicBack(*png, best.Bytes());
 }
 
 // A stream that takes `room` bytes and refuses the rest.
@@ -469,7 +492,7 @@ class FullStream : public TStream {
 TEST(PngWriter, StreamThatFailsRaisesTheWriteError) {
   auto png = NoisyRgb(200, 100);
   png->ChunkSize = 1000;
-  const size_t size = testing::SavePng(*png).size();
+  const size_t size = test::SavePng(*png).size();
   for (size_t room : {size_t(0), size_t(7), size_t(20), size_t(3000), size - 5}) {
     FullStream out(room);
     try {
@@ -510,7 +533,7 @@ TEST_F(SaveFile, ReplacesAFileWholeAndKeepsItsPermissions) {
   ::chmod(name.c_str(), 0640);
   png->StampTime = false;
   png->SaveToFile(name);
-  EXPECT_EQ(ReadWholeFile(name), testing::SavePng(*png));
+  EXPECT_EQ(ReadWholeFile(name), test::SavePng(*png));
   struct stat info {};
   ::stat(name.c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -520,7 +543,7 @@ TEST_F(SaveFile, ReplacesAFileWholeAndKeepsItsPermissions) {
   png->Comment = "again";
   png->SaveToFile(Path("link.png"));
   EXPECT_TRUE(fs::is_symlink(Path("link.png")));
-  EXPECT_EQ(ReadWholeFile(name), testing::SavePng(*png));
+  EXPECT_EQ(ReadWholeFile(name), test::SavePng(*png));
 }
 
 TEST_F(SaveFile, FailureLeavesTheOldFileAndNoOtherBehind) {
@@ -532,6 +555,8 @@ TEST_F(SaveFile, FailureLeavesTheOldFileAndNoOtherBehind) {
                                    throw EWriteError(msg::kStreamWrite);
                                  }),
                EWriteError);
+  EXPECT_EQ(ReadWholeFile(name), Bytes(Text("the only copy")));
+  EXPECT_THROW(TooWideToWrite()->SaveToFile(name), EOutOfResources);
   EXPECT_EQ(ReadWholeFile(name), Bytes(Text("the only copy")));
   EXPECT_EQ(Names(), std::vector<std::string>{"keep.bmp"});
 }

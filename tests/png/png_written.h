@@ -14,7 +14,7 @@
 #include "png/orb_png.h"
 #include "tests/png/png_builder.h"
 
-namespace tinct::testing {
+namespace tinct::test {
 
 struct PngChunk {
   std::string type;
@@ -195,4 +195,4 @@ inline uint8_t ExpectedAlpha(TOrbPNG& png, int x, int y) {
   return b.Canvas().Pixels(x, y) == key ? 0 : 255;
 }
 
-}  // namespace tinct::testing
+}  // namespace tinct::test
