@@ -25,14 +25,16 @@ namespace tinct {
 // - any other image (15, 16, 24, 32 bits, the device format): colour type 2 at 8 bits, or 6
 //   with an alpha mask; a palette the image carries is written as the file's suggested PLTE.
 // The alpha is written when HasAlpha is set and AlphaBitmap is an 8-bit mask of the image's
-// size; for a palette image it is the PaletteAlpha table. Without alpha, the image's
+// size; for a palette image it is the PaletteAlpha table (without one, only RGBA can keep each
+// pixel's alpha, and the image is written so). Without alpha, the image's
 // transparent colour becomes tRNS: the palette-index form gives that entry alpha 0 in as few
 // bytes as can (PaletteAlpha itself when it says the same), an RGB colour gives 0 to every
 // entry of that colour, or the grey or RGB key of colour types 0 and 2. gAMA is written when
 // Gamma > 0; pHYs when a resolution or unit is set; tEXt "Comment" when Comment is not empty;
 // tIME with the time of saving when StampTime is set, else ModificationTime when its year is
 // not 0, else none. Interlace 1 writes Adam7. 16-bit files come back with 8-bit samples.
-// An empty image writes nothing.
+// An empty image writes nothing. SaveToFile never leaves a half-written file (see
+// SaveFileReplacing).
 //
 // To save a loaded file with new pixels and everything else kept: give ImageBitmap the new
 // image of the same size and palette (ImageBitmap->Assign(&bitmap), or Assign(&bitmap), which
@@ -40,6 +42,9 @@ namespace tinct {
 // tIME) and call SaveToFile. To save a Bitmap that came from elsewhere without gAMA or tIME:
 //   TOrbPNG png; png.Assign(&bitmap); png.Gamma = 0; png.StampTime = false;
 //   png.ModificationTime = {}; png.SaveToFile(name);
+// Assigning one TOrbPNG to another keeps the destination's HasAlpha and BitDepth; a copy that
+// is to be saved with the source's alpha and depth takes those two as well. A new graphic
+// filters no row (RowFilter None); saving commands are meant to set rfByImageKind.
 class TOrbPNG : public TGraphic {
  public:
   static const TGraphicClass kClass;
