@@ -19,7 +19,11 @@ void WriteAndReadBack(tinct::TOrbPNG& png, uint8_t filters) {
   png.StampTime = false;
   png.RowFilter = filters;
   tinct::TMemoryStream written;
-  png.SaveToStream(written);
+  try {
+    png.SaveToStream(written);
+  } catch (const tinct::EOutOfResources&) {
+    return;  // a PNG row past the pixel-store limit (a wide 1-bit image raised to 8 bits)
+  }
   written.SetPosition(0);
   tinct::TOrbPNG back;
   back.LoadFromStream(written);  // a file of ours that fails to load is a fault too

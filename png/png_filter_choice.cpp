@@ -2,6 +2,9 @@
 
 #include <bit>
 #include <cstring>
+#include <new>
+
+#include "image/exceptions.h"
 
 #include "png/png_filters.h"
 #include "png/png_types.h"
@@ -82,7 +85,11 @@ PngRowFilter::PngRowFilter(uint8_t filterSet, int bpp, int maxRowBytes) {
       break;
   }
   const size_t row = size_t(maxRowBytes) + 1;
-  block_ = std::make_unique<uint8_t[]>(6 * row);
+  try {
+    block_ = std::make_unique<uint8_t[]>(6 * row);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfResources(msg::kOutOfResources);
+  }
   raw_[0] = block_.get();
   raw_[1] = raw_[0] + row;
   filtered_[0] = nullptr;  // None hands out the raw row itself

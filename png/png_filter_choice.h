@@ -12,7 +12,8 @@ namespace tinct {
 class PngRowFilter {
  public:
   // `filterSet`: bit n allows filter type n (an empty set means None); `bpp`: the byte distance
-  // to the left neighbour (1 to 4); `maxRowBytes`: the longest row of any pass.
+  // to the left neighbour (1 to 4); `maxRowBytes`: the longest row of any pass. Fails with
+  // EOutOfResources when its rows cannot be had.
   PngRowFilter(uint8_t filterSet, int bpp, int maxRowBytes);
 
   // The next row is the first of a pass (of the image when not interlaced), filtered against

@@ -268,12 +268,10 @@ void WritePng(const TOrbPNG& png, const TPNGCompression& compression, TStream& s
   if (!image.HasPixels()) return;
   const PngWritePlan plan = PlanPngWrite(png);
   // A palette raised to 8 bits or the RGBA of an indexed image can make a PNG row many times
-  // the image's; the filter's six rows of it must stay within what one pixel store may take.
-  const uint64_t rowBytes =
-      (uint64_t(image.width) * uint64_t(PngRowPacker::BitsPerPixel(plan.samples, plan.bitDepth)) +
-       7) /
-      8;
-  if (6 * (rowBytes + 1) > kMaxPixelStoreBytes) throw EOutOfResources(msg::kOutOfResources);
+  // the image's own; one such row may take no more than a whole pixel store.
+  const int bits = PngRowPacker::BitsPerPixel(plan.samples, plan.bitDepth);
+  const uint64_t rowBytes = (uint64_t(image.width) * uint64_t(bits) + 7) / 8;
+  if (rowBytes > kMaxPixelStoreBytes) throw EOutOfResources(msg::kOutOfResources);
   const bool adam7 = png.Interlace != 0;
   ChunkWriter chunks(stream);
   chunks.Signature();

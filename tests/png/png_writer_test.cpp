@@ -431,11 +431,12 @@ TEST(PngWriter, EmptyImageWritesNothing) {
   EXPECT_EQ(out.Size(), 0);
 }
 
-// 45 million 1-bit pixels with 256 entries: an 8-bit PNG row of 45 MB.
+// 270 million 1-bit pixels (34 MB) with 256 entries: an 8-bit PNG row of 270 MB, more than
+// any pixel store may hold.
 std::unique_ptr<TOrbPNG> TooWideToWrite() {
   TBitmap wide;
   wide.SetPixelFormat(pf1bit);
-  wide.SetWidth(45'000'000);
+  wide.SetWidth(270'000'000);
   wide.SetHeight(1);
   wide.SetPalette(CreatePalette(SomeEntries(256)));
   auto png = std::make_unique<TOrbPNG>();
