@@ -4,21 +4,24 @@
 #include <iostream>
 
 #include "cli/open_file.h"
-#include "image/bitmap.h"
 
 namespace tinct {
 
 void AddConvertCommand(CLI::App& app, ConvertOptions& options) {
-  auto* cmd = app.add_subcommand("convert", "Load an image as the window opens it, save it as BMP");
+  auto* cmd =
+      app.add_subcommand("convert", "Load an image as the window opens it, save it as PNG or BMP");
   cmd->add_option("INPUT", options.input, "BMP or PNG file")->required();
-  cmd->add_option("OUTPUT", options.output, "BMP file to write")->required();
+  cmd->add_option("OUTPUT", options.output, "file to write: PNG when named .png or .PNG, else BMP")
+      ->required();
+  AddPngSaveFlags(*cmd, options.png);
+  cmd->footer(kPngOutputHelp);
 }
 
 int RunConvert(const ConvertOptions& options) {
   try {
-    TBitmap image;
-    LoadAsOpenCommand(options.input, image);
-    SaveAsSaveCommand(image, options.output);
+    TLoadedFile input;
+    LoadAsOpenCommand(options.input, input);
+    SaveAsSaveCommand(input.image, &input, options.output, options.png);
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "png/png_save.h"
+
 namespace CLI {
 class App;
 }
@@ -11,6 +13,7 @@ namespace tinct {
 struct ConvertOptions {
   std::string input;
   std::string output;
+  TPngSaveOptions png;  // --stamp-time, --best
 };
 
 void AddConvertCommand(CLI::App& app, ConvertOptions& options);

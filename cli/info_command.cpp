@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
-#include <memory>
 #include <sstream>
 
 #include "cli/json.h"
@@ -92,6 +91,99 @@ std::string PngLine(const TOrbPNG& png) {
   return line.str();
 }
 
+// The file's own format, as it was stored: what the PNG header and tRNS said, or the BMP's bits a
+// pixel and palette.
+struct FileFormat {
+  std::string type;     // "PNG" or "BMP"
+  int colourType = -1;  // PNG only
+  int bitDepth = 0;     // a PNG's bits a sample, a BMP's bits a pixel
+  size_t paletteEntries = 0;
+  std::string transparency = "none";  // tRNS: "none", "palette" (alphas of entries) or "key"
+  size_t paletteAlphas = 0;
+};
+
+const char* ColourTypeName(int colourType) {
+  switch (colourType) {
+    case ctGrey:
+      return "grey";
+    case ctRGB:
+      return "RGB";
+    case ctPalette:
+      return "palette";
+    case ctGreyAlpha:
+      return "grey + alpha";
+    case ctRGBAlpha:
+      return "RGBA";
+  }
+  return "?";
+}
+
+// The reader keeps three samples' bits as the depth of an RGB file and a greyscale flag for the
+// grey ones; the header's colour type and depth follow from those.
+FileFormat FileFormatOf(const TLoadedFile& file) {
+  FileFormat f;
+  const TBitmap& image = file.image;
+  if (!file.png) {
+    f.type = "BMP";
+    f.bitDepth = image.Image().bitsPerPixel;
+    f.paletteEntries = GetPaletteEntryCount(image.Palette());
+    return f;
+  }
+  const TOrbPNG& png = *file.png;
+  f.type = "PNG";
+  if (png.Greyscale) {
+    f.colourType = png.HasAlpha ? ctGreyAlpha : ctGrey;
+    f.bitDepth = png.BitDepth;
+  } else if (png.BitDepth > 8) {
+    f.colourType = png.HasAlpha ? ctRGBAlpha : ctRGB;
+    f.bitDepth = png.BitDepth / 3;
+  } else {
+    f.colourType = ctPalette;
+    f.bitDepth = png.BitDepth;
+    f.paletteEntries = GetPaletteEntryCount(image.Palette());
+  }
+  if (!png.PaletteAlpha.empty()) {
+    f.transparency = "palette";
+    f.paletteAlphas = png.PaletteAlpha.size();
+  } else if (png.TransparentKey != clNone) {
+    f.transparency = "key";
+  }
+  return f;
+}
+
+std::string FileFormatLine(const FileFormat& f) {
+  std::ostringstream line;
+  line << f.type;
+  if (f.colourType >= 0)
+    line << " colour type " << f.colourType << " (" << ColourTypeName(f.colourType) << "), "
+         << f.bitDepth << "-bit samples";
+  else
+    line << " " << f.bitDepth << " bits a pixel";
+  line << ", " << f.paletteEntries << " palette entries";
+  if (f.type == "PNG") {
+    if (f.transparency == "palette")
+      line << ", tRNS of " << f.paletteAlphas << " palette alphas";
+    else
+      line << ", tRNS " << f.transparency;
+  }
+  return line.str();
+}
+
+JsonObject FileFormatJson(const FileFormat& f) {
+  JsonObject o;
+  o.Str("type", f.type);
+  if (f.colourType >= 0)
+    o.Num("colourType", f.colourType).Num("bitDepth", f.bitDepth);
+  else
+    o.Num("bitsPerPixel", f.bitDepth);
+  o.Num("paletteEntries", int64_t(f.paletteEntries));
+  if (f.type == "PNG") {
+    o.Str("tRNS", f.transparency);
+    if (f.transparency == "palette") o.Num("paletteAlphas", int64_t(f.paletteAlphas));
+  }
+  return o;
+}
+
 }  // namespace
 
 void AddInfoCommand(CLI::App& app, InfoOptions& options) {
@@ -104,27 +196,22 @@ int RunInfo(const InfoOptions& options) {
   int status = 0;
   JsonArray json;
   for (const std::string& name : options.files) {
-    TBitmap bitmap;
-    std::unique_ptr<TOrbPNG> png;
+    TLoadedFile file;
     try {
-      if (OpenKindOf(name) == OpenKind::Png) {
-        // The open command's PNG branch, keeping the graphic for its details.
-        png = std::make_unique<TOrbPNG>();
-        png->LoadFromFile(name);
-        bitmap.Assign(png.get());
-      } else {
-        LoadAsOpenCommand(name, bitmap);
-      }
+      LoadAsOpenCommand(name, file);
     } catch (const std::exception& e) {
       std::cerr << name << ": " << e.what() << "\n";
       status = 1;
       if (options.json) json.Add(JsonObject().Str("file", name).Str("error", e.what()));
       continue;
     }
-    const ImageFacts f = FactsOf(bitmap);
+    const ImageFacts f = FactsOf(file.image);
+    const FileFormat format = FileFormatOf(file);
+    const TOrbPNG* png = file.png.get();
     if (options.json) {
       JsonObject o;
       o.Str("file", name)
+          .Raw("format", FileFormatJson(format).Text())
           .Num("width", f.width)
           .Num("height", f.height)
           .Str("pixelFormat", FormatName(f.format))
@@ -135,8 +222,9 @@ int RunInfo(const InfoOptions& options) {
       if (png) AddPngFacts(*png, o);
       json.Add(o);
     } else {
-      std::cout << name << ": " << f.width << " x " << f.height << ", " << FormatName(f.format)
-                << ", " << f.bitsPerPixel << " bpp, " << f.paletteEntries << " palette entries, "
+      std::cout << name << ": " << FileFormatLine(format) << "; " << f.width << " x " << f.height
+                << ", " << FormatName(f.format) << ", " << f.bitsPerPixel << " bpp, "
+                << f.paletteEntries << " palette entries, "
                 << (f.transparent ? "transparent " + Hex(f.transparentColor) : "opaque")
                 << (png ? PngLine(*png) : "") << "\n";
     }

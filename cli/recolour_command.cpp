@@ -68,12 +68,12 @@ std::optional<RampSwap> ParseSwap(const std::string& text) {
 
 }  // namespace
 
-void RecolourFile(const std::string& input, const std::string& output,
-                  std::span<const RampSwap> swaps, TBitmap& result) {
+void RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
+                  const std::string& output, const TPngSaveOptions& options, TBitmap& result) {
   TBitmap image;
-  LoadAsOpenCommand(input, image);
+  image.Assign(&input.image);
   TPaletteTable table{};  // as the window holds it at start-up
-  CliHost host(input, ::isatty(STDERR_FILENO) == 1);
+  CliHost host(input.name, ::isatty(STDERR_FILENO) == 1);
   TRecolourPass pass(host, table);
   for (size_t i = 0; i < swaps.size(); ++i) {
     host.swap = swaps[i];
@@ -81,7 +81,7 @@ void RecolourFile(const std::string& input, const std::string& output,
     pass.Run(image);
     image.Assign(&host.result);
   }
-  SaveAsSaveCommand(image, output);
+  SaveAsSaveCommand(image, &input, output, options);
   result.Assign(&image);
 }
 
@@ -102,7 +102,7 @@ void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
   std::string keys;
   for (const TRampColour& c : kRampColours) keys += (keys.empty() ? "" : ", ") + std::string(c.key);
   auto* cmd = app.add_subcommand(
-      "recolour", "Swap colour ramps as the window's convert and copy-back do, save as BMP");
+      "recolour", "Swap colour ramps as the window's convert and copy-back do, save as PNG or BMP");
   cmd->add_option(
          "--swap", options.swaps,
          "FROM:TO, each an index 0-12, a caption or one of: " + keys + "; repeat to chain swaps")
@@ -114,9 +114,16 @@ void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
         return ParseSwap(s) ? std::string() : "not a pair of colours FROM:TO: " + s;
       });
   cmd->add_option("INPUT", options.inputs, "BMP or PNG files")->required();
-  auto* out = cmd->add_option("-o,--output", options.output, "BMP file to write (one input)");
-  auto* dir = cmd->add_option("-d,--dir", options.dir, "folder for one <name>.bmp per input");
+  auto* out = cmd->add_option("-o,--output", options.output,
+                              "file to write (one input): PNG when named .png or .PNG, else BMP");
+  auto* dir = cmd->add_option("-d,--dir", options.dir,
+                              "folder for one file per input, of the input's name and format");
   out->excludes(dir);
+  cmd->add_option("--format", options.format, "with -d: write every file in this format")
+      ->check(CLI::IsMember({"png", "bmp"}))
+      ->needs(dir);
+  AddPngSaveFlags(*cmd, options.png);
+  cmd->footer(kPngOutputHelp);
   cmd->callback([&options] {
     if (options.output.empty() == options.dir.empty())
       throw CLI::ValidationError("give -o OUTPUT or -d DIR");
@@ -129,6 +136,10 @@ int RunRecolour(const RecolourOptions& options) {
   std::vector<RampSwap> swaps;
   for (const std::string& s : options.swaps) swaps.push_back(*ParseSwap(s));
 
+  // -d names its files after the inputs, so a folder that holds them would be written over.
+  std::set<fs::path> inputs;
+  for (const std::string& input : options.inputs) inputs.insert(ResolvedPath(input));
+
   int status = 0;
   std::set<fs::path> written;
   for (const std::string& input : options.inputs) {
@@ -136,14 +147,19 @@ int RunRecolour(const RecolourOptions& options) {
       fs::path output = options.output;
       if (!options.dir.empty()) {
         fs::create_directories(options.dir);
-        output = fs::path(options.dir) / fs::path(input).filename().replace_extension(".bmp");
-        // Two inputs of one name (a.png and a.bmp) would otherwise overwrite each other.
-        if (!written.insert(output.lexically_normal()).second)
+        output = fs::path(options.dir) / fs::path(input).filename();
+        if (!options.format.empty()) output.replace_extension("." + options.format);
+        // Two inputs of one name (a.png in two folders) would otherwise overwrite each other.
+        if (!written.insert(ResolvedPath(output)).second)
           throw std::runtime_error("not written: " + output.string() +
                                    " is the output of an earlier input");
+        if (inputs.count(ResolvedPath(output)))
+          throw std::runtime_error("not written: " + output.string() + " is an input");
       }
+      TLoadedFile loaded;
+      LoadAsOpenCommand(input, loaded);
       TBitmap result;
-      RecolourFile(input, output.string(), swaps, result);
+      RecolourFile(loaded, swaps, output.string(), options.png, result);
     } catch (const std::exception& e) {
       std::cerr << input << ": " << e.what() << "\n";
       status = 1;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "png/png_save.h"
+
 namespace CLI {
 class App;
 }
@@ -13,12 +15,15 @@ class App;
 namespace tinct {
 
 class TBitmap;
+struct TLoadedFile;
 
 struct RecolourOptions {
   std::vector<std::string> swaps;  // FROM:TO, applied in order
   std::vector<std::string> inputs;
-  std::string output;  // -o, for a single input
-  std::string dir;     // -d, one "<name>.bmp" per input
+  std::string output;   // -o, for a single input
+  std::string dir;      // -d, one file of the input's name per input
+  std::string format;   // --format png|bmp: -d's files in this format; empty: each input's own
+  TPngSaveOptions png;  // --stamp-time, --best
 };
 
 // A colour of the two lists by its index 0-12, its caption or its English key.
@@ -30,11 +35,11 @@ struct RampSwap {
   int to = 0;
 };
 
-// Loads `input` as the open command does, runs the swaps in order as convert followed by
-// copy-back would, and writes the result to `output` as the save command does; `result` is
-// given the image written.
-void RecolourFile(const std::string& input, const std::string& output,
-                  std::span<const RampSwap> swaps, TBitmap& result);
+// Runs the swaps in order over the loaded file's image as convert followed by copy-back would,
+// and writes the result to `output` as SaveAsSaveCommand does, in the input's own format when
+// the name picks it; `result` is given the image written.
+void RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
+                  const std::string& output, const TPngSaveOptions& options, TBitmap& result);
 
 void AddRecolourCommand(CLI::App& app, RecolourOptions& options);
 int RunRecolour(const RecolourOptions& options);

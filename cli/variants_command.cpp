@@ -25,20 +25,12 @@ fs::path VariantName(const std::string& input, const std::string& dir, int colou
           name.extension().string());
 }
 
-// The file a name stands for, through links where they can be followed.
-fs::path Resolved(const fs::path& name) {
-  std::error_code error;
-  fs::path path = fs::weakly_canonical(name, error);
-  if (error) path = fs::absolute(name, error).lexically_normal();
-  return path;
-}
-
 // The sheet must not replace the input or one of the variants written beside it.
 std::string SheetClash(const VariantsOptions& options, int from) {
-  const fs::path sheet = Resolved(options.sheet);
-  if (sheet == Resolved(options.input)) return "the sheet would replace the input";
+  const fs::path sheet = ResolvedPath(options.sheet);
+  if (sheet == ResolvedPath(options.input)) return "the sheet would replace the input";
   for (int k = 0; k < kRampCount; ++k) {
-    if (k != from && sheet == Resolved(VariantName(options.input, options.dir, k)))
+    if (k != from && sheet == ResolvedPath(VariantName(options.input, options.dir, k)))
       return "the sheet would replace a variant";
   }
   return {};
@@ -67,6 +59,7 @@ void AddVariantsCommand(CLI::App& app, VariantsOptions& options) {
                   "enlargement of the sheet's tiles; default: the least of 1, 2, 4 that makes "
                   "them 64 pixels high")
       ->check(CLI::IsMember({1, 2, 4}));
+  AddPngSaveFlags(*cmd, options.png);
   cmd->callback([&options] {
     if (options.sheet.empty()) return;
     if (const std::string clash = SheetClash(options, *ParseRampColour(options.from));
@@ -80,21 +73,24 @@ int RunVariants(const VariantsOptions& options) {
   try {
     // Tile k shows colour k: the original in its own colour's place, a variant in every other.
     std::array<TBitmap, kRampCount> tiles;
-    TBitmap alphaMask;
-    LoadAsOpenCommand(options.input, tiles[size_t(from)], &alphaMask);
+    TLoadedFile input;
+    LoadAsOpenCommand(options.input, input);
+    tiles[size_t(from)].Assign(&input.image);
     fs::create_directories(options.dir);
     for (int k = 0; k < kRampCount; ++k) {
       if (k == from) continue;
       const RampSwap swap{from, k};
-      RecolourFile(options.input, VariantName(options.input, options.dir, k).string(), {&swap, 1},
-                   tiles[size_t(k)]);
+      RecolourFile(input, {&swap, 1}, VariantName(options.input, options.dir, k).string(),
+                   options.png, tiles[size_t(k)]);
     }
     if (!options.sheet.empty()) {
       const TBitmap& original = tiles[size_t(from)];
+      const TBitmap noMask;
       TBitmap sheet;
-      ComposeSheet(tiles, TransparentPixels(original, alphaMask),
+      ComposeSheet(tiles,
+                   TransparentPixels(original, input.AlphaMask() ? *input.AlphaMask() : noMask),
                    options.zoom ? options.zoom : SheetZoom(original.Height()), sheet);
-      SaveAsSaveCommand(sheet, options.sheet);
+      SaveAsSaveCommand(sheet, nullptr, options.sheet, options.png);
     }
   } catch (const std::exception& e) {
     std::cerr << options.input << ": " << e.what() << "\n";

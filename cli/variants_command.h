@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "png/png_save.h"
+
 namespace CLI {
 class App;
 }
@@ -11,9 +13,10 @@ namespace tinct {
 struct VariantsOptions {
   std::string from;  // the colour the input shows
   std::string input;
-  std::string dir;    // -d: one <stem>-<key>.<ext> per other colour
-  std::string sheet;  // --sheet: every colour on one image
-  int zoom = 0;       // the sheet's enlargement; 0 picks SheetZoom's
+  std::string dir;      // -d: one <stem>-<key>.<ext> per other colour
+  std::string sheet;    // --sheet: every colour on one image
+  int zoom = 0;         // the sheet's enlargement; 0 picks SheetZoom's
+  TPngSaveOptions png;  // --stamp-time, --best
 };
 
 void AddVariantsCommand(CLI::App& app, VariantsOptions& options);

@@ -31,9 +31,7 @@ class Cli : public test::CliFixture {
     return (test::kCorpus / "bmpsuite/g" / name).string();
   }
 
-  static fs::path PngSuite(const std::string& name) {
-    return test::kCorpus / "pngsuite" / name;
-  }
+  static fs::path PngSuite(const std::string& name) { return test::kCorpus / "pngsuite" / name; }
 };
 
 TEST_F(Cli, InfoPrintsOneLineAFileAndGoesOnAfterABadOne) {
@@ -41,10 +39,13 @@ TEST_F(Cli, InfoPrintsOneLineAFileAndGoesOnAfterABadOne) {
   const CliResult r =
       Run("info " + Good("pal8.bmp") + " " + Path("bad.bmp") + " " + Good("rgb24.bmp"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("pal8.bmp: 127 x 64, 8-bit, 8 bpp, 252 palette entries, opaque"),
+  // The file's own format first, then the image as the open command makes it.
+  EXPECT_NE(r.out.find("pal8.bmp: BMP 8 bits a pixel, 252 palette entries; 127 x 64, 8-bit, 8 bpp, "
+                       "252 palette entries, opaque"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("rgb24.bmp: 127 x 64, 24-bit, 24 bpp, 0 palette entries"),
+  EXPECT_NE(r.out.find("rgb24.bmp: BMP 24 bits a pixel, 0 palette entries; 127 x 64, 24-bit, "
+                       "24 bpp, 0 palette entries"),
             std::string::npos);
   EXPECT_NE(r.err.find("bad.bmp: ビットマップイメージが不正です"), std::string::npos) << r.err;
 }
@@ -87,6 +88,35 @@ TEST_F(Cli, InfoOfAPngAddsWhatTheReaderLearnt) {
     EXPECT_EQ(r.status, 0) << c.file << ": " << r.err;
     EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
   }
+  // The file's own format comes first: the header's colour type and depth, and its tRNS.
+  const std::pair<const char*, const char*> formats[] = {
+      {"basn3p02", "PNG colour type 3 (palette), 2-bit samples, 4 palette entries, tRNS none; "},
+      {"tbbn3p08",
+       "PNG colour type 3 (palette), 8-bit samples, 246 palette entries, tRNS of 1 "
+       "palette alphas; "},
+      {"basn0g16", "PNG colour type 0 (grey), 16-bit samples, 0 palette entries, tRNS none; "},
+      {"basn4a08", "PNG colour type 4 (grey + alpha), 8-bit samples, "},
+      {"basn2c16", "PNG colour type 2 (RGB), 16-bit samples, "},
+      {"basn6a08", "PNG colour type 6 (RGBA), 8-bit samples, "},
+      {"tbrn2c08", "PNG colour type 2 (RGB), 8-bit samples, 0 palette entries, tRNS key; "},
+  };
+  for (const auto& [file, format] : formats) {
+    const std::string name = PngSuite(std::string(file) + ".png").string();
+    const CliResult r = Run("info " + name);
+    EXPECT_EQ(r.out.rfind(name + ": " + format, 0), 0u) << r.out;
+  }
+  const CliResult formatJson =
+      Run("info --json " + PngSuite("tbbn3p08.png").string() + " " + Good("pal4.bmp"));
+  EXPECT_NE(formatJson.out.find("\"format\": {\"type\": \"PNG\", \"colourType\": 3, "
+                                "\"bitDepth\": 8, \"paletteEntries\": 246, \"tRNS\": "
+                                "\"palette\", \"paletteAlphas\": 1}, \"width\""),
+            std::string::npos)
+      << formatJson.out;
+  EXPECT_NE(formatJson.out.find("\"format\": {\"type\": \"BMP\", \"bitsPerPixel\": 4, "
+                                "\"paletteEntries\": 12}"),
+            std::string::npos)
+      << formatJson.out;
+
   const CliResult json = Run("info --json " + PngSuite("g03n2c08.png").string());
   EXPECT_NE(json.out.find("\"bitDepth\": 24, \"interlaced\": false, \"greyscale\": false, "
                           "\"alpha\": false"),
@@ -146,9 +176,6 @@ TEST_F(Cli, Errors) {
       {"convert " + Good("pal8.bmp") + " /nonexistent/dir/o.bmp", 1,
        "ファイル /nonexistent/dir/o.bmp を作成できません"},
       {"convert picture.gif " + Path("o.bmp"), 1, "not a .bmp"},
-      // The output is BMP whatever its name; a PNG's name is refused rather than mislabelled.
-      {"convert " + Good("pal8.bmp") + " " + Path("o.png"), 1, "o.png: not written"},
-      {"recolour --swap 0:4 " + Good("pal8.bmp") + " -o " + Path("o.PNG"), 1, "not written"},
       // An empty image is not saved, as the window's save command refuses it.
       {"convert " + Path("empty.bmp") + " " + Path("o.bmp"), 1, "保存する画像がありません。"},
       {"recolour --swap 0:4 " + Path("empty.bmp") + " -o " + Path("o.bmp"), 1,
@@ -160,7 +187,7 @@ TEST_F(Cli, Errors) {
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << ": " << r.err;
   }
-  for (const char* name : {"o.bmp", "o.png", "o.PNG"}) EXPECT_FALSE(fs::exists(Path(name)));
+  EXPECT_FALSE(fs::exists(Path("o.bmp")));
   EXPECT_EQ(Run("--help").status, 0);
 }
 

@@ -11,6 +11,7 @@
 #include "image/exceptions.h"
 #include "image/pixel_rows.h"
 #include "recolour/ramp.h"
+#include "tests/png/png_written.h"
 #include "tests/recolour/fixtures.h"
 #include "tests/support/cli_fixture.h"
 #include "tests/support/corpus.h"
@@ -175,9 +176,12 @@ TEST(TransparentPixels, OfPngFilesLoadedAsTheOpenCommandLoadsThem) {
                         {"basn3p08", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    TBitmap image, mask;
-    LoadAsOpenCommand((test::kCorpus / "pngsuite" / c.file).string() + ".png", image, &mask);
-    const std::vector<bool> transparent = TransparentPixels(image, mask);
+    TLoadedFile file;
+    LoadAsOpenCommand((test::kCorpus / "pngsuite" / c.file).string() + ".png", file);
+    const TBitmap& image = file.image;
+    const TBitmap noMask;
+    const std::vector<bool> transparent =
+        TransparentPixels(image, file.AlphaMask() ? *file.AlphaMask() : noMask);
     ASSERT_EQ(transparent.size(), size_t(image.Width() * image.Height()));
     EXPECT_EQ(transparent[0], c.cornerTransparent);
     // The middle of each test picture shows something.
@@ -240,6 +244,47 @@ TEST_F(VariantsCli, EachVariantIsWhatRecolourWritesAndTheSheetShowsThemAll) {
       << err_;
   sheet.LoadFromFile(Path("small.bmp"));
   EXPECT_EQ(sheet.Width(), 5 * 8 + 6 * kSheetGap);
+}
+
+// A PNG input gives PNG variants, each what recolour writes, and a PNG sheet whose pixels are
+// transparent where the input's are, read back by libpng and by our reader.
+TEST_F(VariantsCli, APngInputGivesPngVariantsAndASheetThatKeepsTransparency) {
+  TINCT_SKIP_WITHOUT_CORPUS();
+  fs::copy_file(test::kCorpus / "pngsuite" / "tbbn3p08.png", Path("t.png"));
+  ASSERT_EQ(Status("variants --from red --zoom 1 " + Path("t.png") + " -d " + Path("v") +
+                   " --sheet " + Path("sheet.png")),
+            0)
+      << err_;
+  for (const char* key : {"sky-blue", "blonde-hair"}) {
+    ASSERT_EQ(Status("recolour --swap red:" + std::string(key) + " " + Path("t.png") + " -o " +
+                     Path("r.png")),
+              0);
+    EXPECT_EQ(test::Slurp(Path("v/t-" + std::string(key) + ".png")), test::Slurp(Path("r.png")));
+  }
+
+  TLoadedFile original, sheet;
+  LoadAsOpenCommand(Path("t.png"), original);
+  LoadAsOpenCommand(Path("sheet.png"), sheet);
+  const std::vector<bool> hidden = TransparentPixels(original.image, TBitmap());
+  const std::string bytes = test::Slurp(Path("sheet.png"));
+  const test::LibpngImage libpng = test::DecodeWithLibpng(test::Bytes(bytes.begin(), bytes.end()));
+  ASSERT_EQ(libpng.error, "");
+  ASSERT_TRUE(sheet.image.Transparent());
+  const uint32_t key = sheet.image.ResolveColor(sheet.image.TransparentColor());
+  const int width = original.image.Width(), height = original.image.Height();
+  int transparent = 0;
+  for (int k = 0; k < kRampCount; ++k)
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int sx = kSheetGap + (k % kSheetColumns) * (width + kSheetGap) + x;
+        const int sy = kSheetGap + (k / kSheetColumns) * (height + kSheetGap) + y;
+        const bool clear = hidden[size_t(y * width + x)];
+        transparent += clear;
+        ASSERT_EQ(libpng.rgba[4 * size_t(sy * libpng.width + sx) + 3], clear ? 0 : 255)
+            << "tile " << k << " pixel " << x << "," << y;
+        ASSERT_EQ(At(sheet.image, sx, sy) == key, clear) << "tile " << k << " " << x << "," << y;
+      }
+  EXPECT_GT(transparent, 0);
 }
 
 TEST_F(VariantsCli, ABadInputReportsItsErrorAndUsageErrorsWriteNothing) {
