@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "image/picture.h"
 #include "png/png_open.h"
+#include "png/png_save.h"
 
 namespace tinct {
 
@@ -13,9 +14,11 @@ void TfrmMain::btnBeforeClick() {
   switch (OpenKindOf(*name)) {
     case OpenKind::Bmp:
       imgBefore->Picture().LoadFromFile(*name);
+      lastOpenedPng_ = false;
       break;
     case OpenKind::Png:
       LoadPngInto(*name, imgBefore->Picture().Bitmap());
+      lastOpenedPng_ = true;
       break;
     case OpenKind::None:
       break;
@@ -29,9 +32,21 @@ void TfrmMain::btnSaveClick() {
     platform_.messages.ShowMessage(kNothingToSave);
     return;
   }
-  const auto name = platform_.dialogs.Execute(sd);
+  const auto name = platform_.dialogs.Execute(SaveDialogSpec());
   if (!name) return;
-  copy.SaveToFile(*name);
+  if (OpenKindOf(*name) == OpenKind::Png)
+    SaveBitmapAsPng(copy, *name, TPngSaveOptions{.stampTime = true});
+  else
+    copy.SaveToFile(*name);
+}
+
+TDialogSpec TfrmMain::SaveDialogSpec() const {
+  TDialogSpec spec = sd;
+  if (lastOpenedPng_) {
+    spec.selectedFilter = 1;
+    spec.defaultExt = "*.png";
+  }
+  return spec;
 }
 
 void TfrmMain::btnCloseClick() {

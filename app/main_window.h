@@ -35,7 +35,13 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
                        "Windowsﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp;*.BMP|"
                        "PortableNetworkGraphic (*.png)|*.png;*.PNG",
                        "*.bmp;*.png;*.BMP;*.PNG"};
-  const TDialogSpec sd{TDialogKind::Save, "Windowsﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp;*.BMP", "*.bmp"};
+  const TDialogSpec sd{TDialogKind::Save,
+                       "Windowsﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp;*.BMP|"
+                       "PortableNetworkGraphic (*.png)|*.png;*.PNG",
+                       "*.bmp"};
+  // The save dialogue as the save command shows it: on the filter, and with the extension, of the
+  // format last opened into the "Before" view.
+  TDialogSpec SaveDialogSpec() const;
 
   // Null before FormCreate and after FormClose.
   TBitmap* ResultBuffer() { return resultBuffer_.get(); }
@@ -95,6 +101,7 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
   TPlatform platform_;
   std::unique_ptr<TBitmap> resultBuffer_;
   int zoomFactor_ = 1;
+  bool lastOpenedPng_ = false;
   std::array<TPaletteEntry, 256> paletteTable_{};
   // A pass dispatches events, so the window can be asked to close while it runs; the close is
   // put off until the pass has stopped.

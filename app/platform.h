@@ -7,12 +7,15 @@ namespace tinct {
 
 enum class TDialogKind { Open, Save };
 
-// What a file dialogue is asked to show: the filter in "description|patterns|..." form and the
-// extension the dialogue gives a typed name that has none.
+// What a file dialogue is asked to show: the filter in "description|patterns|..." form, the
+// extension the dialogue gives a typed name that has none, and which of the filter's
+// description-and-patterns pairs it opens on (0 the first). A save dialogue gives a typed name
+// the extension of the filter chosen in it, once the user chooses another.
 struct TDialogSpec {
   TDialogKind kind = TDialogKind::Open;
   std::string filter;
   std::string defaultExt;
+  int selectedFilter = 0;
 };
 
 // Runs the open and save dialogues.

@@ -37,10 +37,29 @@ bool InstallQtTranslations(QTranslator& translator, const QLocale& locale) {
          QCoreApplication::installTranslator(&translator);
 }
 
+void ConfigureQtFileDialog(QFileDialog& dialog, const TDialogSpec& request) {
+  const QStringList filters = QtNameFilters(request.filter);
+  dialog.setNameFilters(filters);
+  if (request.selectedFilter > 0 && request.selectedFilter < filters.size())
+    dialog.selectNameFilter(filters[request.selectedFilter]);
+  dialog.setDefaultSuffix(QtDefaultSuffix(request.defaultExt));
+  if (request.kind == TDialogKind::Save) {
+    // The patterns of each filter, in the order Qt lists them, for the suffix of the one chosen.
+    QStringList patterns;
+    const QStringList parts = QString::fromStdString(request.filter).split(u'|');
+    for (qsizetype i = 1; i < parts.size(); i += 2) patterns << parts[i];
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, filters, patterns](const QString& filter) {
+                       const qsizetype at = filters.indexOf(filter);
+                       if (at >= 0 && at < patterns.size())
+                         dialog.setDefaultSuffix(QtDefaultSuffix(patterns[at].toStdString()));
+                     });
+  }
+}
+
 std::optional<std::string> TQtFileDialogs::Execute(const TDialogSpec& request) {
   QFileDialog dialog(parent_);
-  dialog.setNameFilters(QtNameFilters(request.filter));
-  dialog.setDefaultSuffix(QtDefaultSuffix(request.defaultExt));
+  ConfigureQtFileDialog(dialog, request);
   if (request.kind == TDialogKind::Open) {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of a file that does not exist is handed on; opening it reports the error.

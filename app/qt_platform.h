@@ -5,6 +5,7 @@
 
 #include "app/platform.h"
 
+class QFileDialog;
 class QLocale;
 class QTranslator;
 class QWidget;
@@ -17,6 +18,10 @@ QStringList QtNameFilters(const std::string& filter);
 
 // The suffix a dialogue appends to a typed name without one: the first pattern's extension.
 QString QtDefaultSuffix(const std::string& defaultExt);
+
+// Sets up `dialog` as `request` asks: its filters, the one it opens on, the default suffix, and
+// for a save dialogue a suffix that follows the filter the user selects.
+void ConfigureQtFileDialog(QFileDialog& dialog, const TDialogSpec& request);
 
 // Installs Qt's own texts (the dialogues' labels, the message boxes' buttons) for the locale's
 // languages from Qt's translations folder; `translator` must outlive its use. False when Qt has

@@ -5,8 +5,11 @@
 #include "app/file_commands.h"
 #include "app_fixtures.h"
 #include "image/exceptions.h"
+#include "png/orb_png.h"
+#include "png/png_save.h"
 #include "recolour/recolour_pass.h"
 #include "scripted_platform.h"
+#include "tests/support/cli_fixture.h"
 #include "tests/support/corpus.h"
 
 namespace tinct {
@@ -177,7 +180,8 @@ TEST_F(SaveCommandTest, WritesTheResultBufferAsBmp) {
 
   ASSERT_EQ(window.dialogs.asked.size(), 1u);
   EXPECT_EQ(window.dialogs.asked[0].kind, TDialogKind::Save);
-  EXPECT_EQ(window.dialogs.asked[0].filter, "Windowsﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp;*.BMP");
+  EXPECT_EQ(window.dialogs.asked[0].filter,
+            "Windowsﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp;*.BMP|PortableNetworkGraphic (*.png)|*.png;*.PNG");
   EXPECT_TRUE(window.messages.shown.empty());
   TBitmap written;
   written.LoadFromFile(name);
@@ -187,6 +191,71 @@ TEST_F(SaveCommandTest, WritesTheResultBufferAsBmp) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x)
       EXPECT_EQ(written.Canvas().Pixels(x, y), result->Canvas().Pixels(x, y)) << x << "," << y;
+}
+
+// A name ending in exactly ".png" or ".PNG" is written as PNG: the result buffer's palette,
+// indices and transparent colour as they are; any other name as BMP.
+TEST_F(SaveCommandTest, APngNameWritesTheResultBufferAsPng) {
+  auto result = MakeIndexedBitmap(5, 3);
+  result->SetTransparentColor(PaletteIndexColor(7));
+  result->SetTransparent(true);
+  form().ResultBuffer()->Assign(result.get());
+  const std::pair<const char*, bool> cases[] = {
+      {"out.png", true}, {"out.PNG", true}, {"out.Png", false}, {"out.png.bmp", false}};
+  for (const auto& [file, png] : cases) {
+    SCOPED_TRACE(file);
+    const std::string name = dir.Path(file);
+    Save(name);
+    EXPECT_TRUE(window.messages.shown.empty());
+    const std::string bytes = test::Slurp(name);
+    ASSERT_EQ(bytes.compare(0, 4, "\x89PNG") == 0, png);
+    if (!png) continue;
+    TOrbPNG written;
+    written.LoadFromFile(name);
+    TBitmap& image = *written.ImageBitmap;
+    ASSERT_EQ(image.Width(), 5);
+    ASSERT_EQ(image.Height(), 3);
+    EXPECT_EQ(written.Gamma, 0.0);
+    ASSERT_EQ(image.PixelFormat(), pf8bit);
+    EXPECT_EQ(GetPaletteEntryCount(image.Palette()), GetPaletteEntryCount(result->Palette()));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(image.Image().Row(y)[x], result->Image().Row(y)[x]) << x << "," << y;
+        EXPECT_EQ(image.Canvas().Pixels(x, y), result->Canvas().Pixels(x, y)) << x << "," << y;
+      }
+    EXPECT_TRUE(image.Transparent());
+    EXPECT_EQ(image.TransparentColor(), PaletteIndexColor(7));
+  }
+}
+
+// The dialogue offers BMP, then PNG, and opens on the format last opened into the "Before" view.
+TEST_F(SaveCommandTest, TheDialogueOpensOnTheFormatLastOpened) {
+  form().ResultBuffer()->Assign(MakeIndexedBitmap(4, 3).get());
+  const std::string bmp = dir.Path("in.bmp"), png = dir.Path("in.png");
+  MakeIndexedBitmap(3, 2)->SaveToFile(bmp);
+  SaveBitmapAsPng(*MakeIndexedBitmap(3, 2), png, {});
+  struct Case {
+    std::string open;  // empty: nothing opened
+    int filter;
+    const char* ext;
+  };
+  const Case cases[] = {{"", 0, "*.bmp"},
+                        {png, 1, "*.png"},
+                        {dir.Path("broken.png"), 1, "*.png"},  // refused: the PNG stays
+                        {bmp, 0, "*.bmp"},
+                        {png, 1, "*.png"}};
+  WriteBytes(dir.Path("broken.png"), "not a PNG");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.open);
+    if (!c.open.empty()) Open(c.open);
+    window.dialogs.asked.clear();
+    Save(std::nullopt);
+    ASSERT_EQ(window.dialogs.asked.size(), 1u);
+    const TDialogSpec& spec = window.dialogs.asked[0];
+    EXPECT_EQ(spec.filter, form().sd.filter);
+    EXPECT_EQ(spec.selectedFilter, c.filter);
+    EXPECT_EQ(spec.defaultExt, c.ext);
+  }
 }
 
 TEST_F(SaveCommandTest, ReplacesAnExistingFileWithoutAsking) {

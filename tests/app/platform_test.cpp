@@ -21,7 +21,8 @@ TEST(QtNameFiltersTest, OpenAndSaveFiltersBecomeQtsForm) {
                          "Windowsﾋﾞｯﾄﾏｯﾌﾟ (*.bmp) (*.bmp *.BMP)",
                          "PortableNetworkGraphic (*.png) (*.png *.PNG)"}));
   EXPECT_EQ(QtNameFilters(window.form->sd.filter),
-            QStringList({"Windowsﾋﾞｯﾄﾏｯﾌﾟ(*.bmp) (*.bmp *.BMP)"}));
+            QStringList({"Windowsﾋﾞｯﾄﾏｯﾌﾟ(*.bmp) (*.bmp *.BMP)",
+                         "PortableNetworkGraphic (*.png) (*.png *.PNG)"}));
   // A trailing description without patterns offers nothing.
   EXPECT_EQ(QtNameFilters("Images|*.bmp|Broken"), QStringList({"Images (*.bmp)"}));
   EXPECT_TRUE(QtNameFilters("").isEmpty());
@@ -32,6 +33,25 @@ TEST(QtNameFiltersTest, DefaultSuffixIsTheFirstPatternsExtension) {
   EXPECT_EQ(QtDefaultSuffix("*.bmp"), "bmp");
   EXPECT_EQ(QtDefaultSuffix("*.*"), "");
   EXPECT_EQ(QtDefaultSuffix(""), "");
+}
+
+// The save dialogue opens on the filter asked for, and a typed name's suffix follows the filter
+// the user selects.
+TEST(QtFileDialogTest, SaveSuffixFollowsTheSelectedFilter) {
+  TScriptedWindow window;
+  TDialogSpec spec = window.form->sd;
+  spec.selectedFilter = 1;
+  spec.defaultExt = "*.png";
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  ConfigureQtFileDialog(dialog, spec);
+  EXPECT_EQ(dialog.selectedNameFilter(), "PortableNetworkGraphic (*.png) (*.png *.PNG)");
+  EXPECT_EQ(dialog.defaultSuffix(), "png");
+  const QStringList filters = QtNameFilters(spec.filter);
+  emit dialog.filterSelected(filters[0]);
+  EXPECT_EQ(dialog.defaultSuffix(), "bmp");
+  emit dialog.filterSelected(filters[1]);
+  EXPECT_EQ(dialog.defaultSuffix(), "png");
 }
 
 // Qt's dialogues and message boxes take the texts of the locale's language; a language Qt has no
