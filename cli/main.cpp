@@ -1,4 +1,6 @@
 // tinct-cli: the window's open, recolour and save work for batches of files.
+#include <malloc.h>
+
 #include <CLI/CLI.hpp>
 
 #include "cli/convert_command.h"
@@ -8,6 +10,11 @@
 #include "png/png_open.h"
 
 int main(int argc, char** argv) {
+  // A batch loads and saves one image after another, each with its rows and zlib's state of a
+  // few hundred KiB: freed memory is kept for the next image instead of being handed back to the
+  // system and faulted in afresh for every file.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   CLI::App app{"Tinct: recolour palette images by swapping colour ramps"};
   app.require_subcommand(1);
   app.set_version_flag("--version", "tinct-cli " TINCT_VERSION);

@@ -142,18 +142,23 @@ int RunRecolour(const RecolourOptions& options) {
 
   int status = 0;
   std::set<fs::path> written;
+  bool dirMade = false;
   for (const std::string& input : options.inputs) {
     try {
       fs::path output = options.output;
       if (!options.dir.empty()) {
-        fs::create_directories(options.dir);
+        if (!dirMade) {
+          fs::create_directories(options.dir);  // fails each input while it cannot be made
+          dirMade = true;
+        }
         output = fs::path(options.dir) / fs::path(input).filename();
         if (!options.format.empty()) output.replace_extension("." + options.format);
+        const fs::path resolved = ResolvedPath(output);
         // Two inputs of one name (a.png in two folders) would otherwise overwrite each other.
-        if (!written.insert(ResolvedPath(output)).second)
+        if (!written.insert(resolved).second)
           throw std::runtime_error("not written: " + output.string() +
                                    " is the output of an earlier input");
-        if (inputs.count(ResolvedPath(output)))
+        if (inputs.count(resolved))
           throw std::runtime_error("not written: " + output.string() + " is an input");
       }
       TLoadedFile loaded;
