@@ -137,8 +137,9 @@ int RunRecolour(const RecolourOptions& options) {
   for (const std::string& s : options.swaps) swaps.push_back(*ParseSwap(s));
 
   // -d names its files after the inputs, so a folder that holds them would be written over.
+  TPathResolver resolve;
   std::set<fs::path> inputs;
-  for (const std::string& input : options.inputs) inputs.insert(ResolvedPath(input));
+  for (const std::string& input : options.inputs) inputs.insert(resolve(input));
 
   int status = 0;
   std::set<fs::path> written;
@@ -153,7 +154,7 @@ int RunRecolour(const RecolourOptions& options) {
         }
         output = fs::path(options.dir) / fs::path(input).filename();
         if (!options.format.empty()) output.replace_extension("." + options.format);
-        const fs::path resolved = ResolvedPath(output);
+        const fs::path resolved = resolve(output);
         // Two inputs of one name (a.png in two folders) would otherwise overwrite each other.
         if (!written.insert(resolved).second)
           throw std::runtime_error("not written: " + output.string() +
