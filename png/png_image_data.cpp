@@ -71,10 +71,15 @@ int RowInflater::InflateRow(uint8_t* target, int count) {
 int RowInflater::FetchInput() {
   TOrbPNGReadStream& d = owner;
   if (d.ChunkRemaining <= 0) {
-    d.ReadLongBE();  // the finished chunk's CRC, never checked
-    d.ChunkRemaining = int32_t(d.ReadLongBE());
-    d.ChunkType = d.ReadLongBE();
-    if (d.ChunkType != TOrbPNGReadStream::kIDAT) return -1;
+    // Encoders that flush leave IDAT chunks of length 0 inside the run: they hold nothing, and
+    // reading them would ask for no bytes, which stops the reader. Each pass of the loop
+    // consumes a chunk header or halts the stream, so it always ends.
+    do {
+      d.ReadLongBE();  // the finished chunk's CRC, never checked
+      d.ChunkRemaining = int32_t(d.ReadLongBE());
+      d.ChunkType = d.ReadLongBE();
+      if (d.ChunkType != TOrbPNGReadStream::kIDAT) return -1;
+    } while (d.ChunkRemaining == 0);
   }
   const int n = std::min(d.ChunkRemaining, InputSize);
   d.ReadBlock(InputBuffer.get(), n);  // 0 bytes asked for stop the reader

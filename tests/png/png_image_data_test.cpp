@@ -64,10 +64,32 @@ TEST(ImageData, DecodesAlikeInAnyIdatSplit) {
     auto split = test::LoadPng(MakeFile(image, {2, 8}, false, piece));
     EXPECT_TRUE(test::SamePixels(*whole->ImageBitmap, *split->ImageBitmap)) << piece;
   }
-  // An empty first IDAT chunk does no harm.
-  PngBuilder b;
-  b.Header(160, 120, 8, 2).Chunk("IDAT", {}).ImageData(compressed).End();
-  EXPECT_TRUE(test::SamePixels(*whole->ImageBitmap, *test::LoadPng(b.bytes())->ImageBitmap));
+  // Empty IDAT chunks, as encoders that flush write them, first, in the middle (one, or several
+  // in a row) and between pieces that straddle the 32,768-byte input pieces, do no harm.
+  const size_t half = compressed.size() / 2;
+  const Bytes front(compressed.begin(), compressed.begin() + half);
+  const Bytes back(compressed.begin() + half, compressed.end());
+  const Bytes files[] = {
+      PngBuilder().Header(160, 120, 8, 2).Chunk("IDAT", {}).ImageData(compressed).End().bytes(),
+      PngBuilder()
+          .Header(160, 120, 8, 2)
+          .ImageData(front)
+          .Chunk("IDAT", {})
+          .ImageData(back)
+          .End()
+          .bytes(),
+      PngBuilder()
+          .Header(160, 120, 8, 2)
+          .ImageData(front, 7)
+          .Chunk("IDAT", {})
+          .Chunk("IDAT", {})
+          .Chunk("IDAT", {})
+          .ImageData(back, 40000)
+          .End()
+          .bytes(),
+  };
+  for (const Bytes& file : files)
+    EXPECT_TRUE(test::SamePixels(*whole->ImageBitmap, *test::LoadPng(file)->ImageBitmap));
 }
 
 TEST(ImageData, IgnoresDataAfterTheLastRowAndReadsTheChunksAfterIt) {
@@ -120,13 +142,16 @@ TEST(ImageData, DataThatStopsBeforeTheLastRowIsAReadError) {
           .ImageData(rest)
           .End()
           .bytes(),
+      // An empty IDAT chunk is passed over, but what follows it must still be IDAT.
       PngBuilder()
           .Header(40, 30, 8, 2)
           .ImageData(half)
           .Chunk("IDAT", {})
+          .Chunk("tEXt", {'a', 0})
           .ImageData(rest)
           .End()
           .bytes(),
+      PngBuilder().Header(40, 30, 8, 2).ImageData(half).Chunk("IDAT", {}).End().bytes(),
       // The file ends inside the IDAT chunk.
       [&] {
         Bytes b = PngBuilder().Header(40, 30, 8, 2).ImageData(compressed).bytes();
