@@ -100,6 +100,23 @@ std::vector<TRGBQuad> ReadColorTable(TStream& stream, uint32_t count, bool core)
   return table;
 }
 
+// Entries in a core header's colour table: as many 3-byte entries as fit between the headers
+// and bfOffBits when that is a whole number short of the full table (OS/2 writers store only
+// the colours they use), else the full table.
+uint32_t CoreTableEntries(uint32_t full, uint32_t offBits) {
+  constexpr uint32_t tableAt = kFileHeaderSize + kCoreHeaderSize;
+  if (offBits < tableAt || (offBits - tableAt) % 3 != 0) return full;
+  return std::min(full, (offBits - tableAt) / 3);
+}
+
+// The pixels start at bfOffBits when it points past what has been read and inside the file: the
+// bytes between are a gap. An offset of 0, one into the headers or table, or one past the end is
+// wrong, and such files read with their pixels right after the table.
+void MoveToPixels(TStream& stream, int64_t start, int64_t total, uint32_t offBits) {
+  const int64_t at = start + offBits;
+  if (at > stream.Position() && at < total) stream.SetPosition(at);
+}
+
 void CheckSize(const BmpHeader& h, int bits) {
   if (h.width < 0 || h.height == INT32_MIN) Invalid();
   if (!CheckedStoreSize(h.width, h.height < 0 ? -int64_t(h.height) : h.height, bits)) Invalid();
@@ -119,11 +136,12 @@ std::unique_ptr<TBitmapImage> NewImage(const BmpHeader& h) {
 
 // Compression 1 or 2: the file is kept as read and decoded into the device format.
 std::unique_ptr<TBitmapImage> ReadRle(TStream& stream, int64_t start, const BmpHeader& h,
-                                      uint32_t colorCount) {
+                                      uint32_t colorCount, uint32_t offBits) {
   const int bits = h.compression == kBiRle8 ? 8 : 4;
   if (h.bits != bits || h.height < 0) Invalid();
   CheckSize(h, 32);
   const std::vector<TRGBQuad> table = ReadColorTable(stream, colorCount, false);
+  MoveToPixels(stream, start, stream.Size(), offBits);
   const int64_t pixelsAt = stream.Position() - start;
 
   stream.SetPosition(start);
@@ -154,6 +172,7 @@ std::unique_ptr<TBitmapImage> ReadBmp(TStream& stream) {
   uint8_t fileHeader[kFileHeaderSize];
   stream.ReadBuffer(fileHeader, sizeof fileHeader);
   if (fileHeader[0] != 'B' || fileHeader[1] != 'M') Invalid();
+  const uint32_t offBits = Le32(fileHeader + 10);
 
   const BmpHeader h = ReadHeader(stream, total - stream.Position());
   if (h.planes != 1) Invalid();
@@ -162,9 +181,11 @@ std::unique_ptr<TBitmapImage> ReadBmp(TStream& stream) {
   uint32_t colorCount = h.core() ? 0 : h.colorsUsed;
   if (colorCount == 0 && h.bits <= 8) colorCount = 1u << h.bits;
   if (colorCount > 256) Invalid();
+  const uint32_t fullTable = colorCount;
+  if (h.core()) colorCount = CoreTableEntries(fullTable, offBits);
 
   if (h.compression == kBiRle8 || h.compression == kBiRle4)
-    return ReadRle(stream, start, h, colorCount);
+    return ReadRle(stream, start, h, colorCount, offBits);
   if (h.compression != kBiRgb && h.compression != kBiBitfields) Invalid();
 
   const bool knownDepth = h.bits == 1 || h.bits == 2 || h.bits == 4 || h.bits == 8 ||
@@ -180,6 +201,8 @@ std::unique_ptr<TBitmapImage> ReadBmp(TStream& stream) {
     header.masks = {Le32(masks), Le32(masks + 4), Le32(masks + 8)};
   }
   std::vector<TRGBQuad> table = ReadColorTable(stream, colorCount, h.core());
+  table.resize(fullTable);  // the entries a short core table leaves out are black
+  MoveToPixels(stream, start, total, offBits);
 
   auto image = NewImage(header);
   image->format = FormatOf(header);
@@ -197,8 +220,8 @@ std::unique_ptr<TBitmapImage> ReadBmp(TStream& stream) {
   }
   AllocatePixels(*image);
 
-  // The pixels follow directly; a pixel area shorter than declared leaves the rest zero, and an
-  // image-size field larger than the pixel store is capped to it.
+  // A pixel area shorter than declared leaves the rest zero, and an image-size field larger than
+  // the pixel store is capped to it.
   const uint64_t storeBytes = image->pixels.size();
   const uint64_t declared = header.imageSize == 0 ? storeBytes : header.imageSize;
   const uint64_t left = uint64_t(std::max<int64_t>(0, total - stream.Position()));

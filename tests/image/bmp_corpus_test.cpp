@@ -59,6 +59,24 @@ void ExpectSavesAndReloads(TBitmap& bitmap) {
       ASSERT_EQ(again.Canvas().Pixels(x, y), bitmap.Canvas().Pixels(x, y)) << x << "," << y;
 }
 
+// The pixels of ref/<refName>.ppm, each channel within `tolerance`.
+void ExpectReferencePixels(TBitmap& bitmap, const std::string& refName, int tolerance) {
+  test::Ppm ref;
+  ASSERT_TRUE(test::ReadPpm((kSuite / "ref" / (refName + ".ppm")).string(), ref));
+  ASSERT_EQ(bitmap.Width(), ref.width);
+  ASSERT_EQ(bitmap.Height(), ref.height);
+  for (int y = 0; y < ref.height; ++y) {
+    for (int x = 0; x < ref.width; ++x) {
+      const TColor got = bitmap.Canvas().Pixels(x, y);
+      const TColor want = ref.ColorAt(x, y);
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int d = int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF);
+        ASSERT_LE(std::abs(d), tolerance) << refName << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 class GoodBmp : public ::testing::TestWithParam<std::string> {};
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GoodBmp);
 
@@ -66,23 +84,9 @@ TEST_P(GoodBmp, MatchesReferencePixels) {
   const std::string name = GetParam();
   TBitmap bitmap;
   bitmap.LoadFromFile((kSuite / "g" / name).string());
-  test::Ppm ref;
-  ASSERT_TRUE(test::ReadPpm(
-      (kSuite / "ref" / (name.substr(0, name.size() - 4) + ".ppm")).string(), ref));
-  ASSERT_EQ(bitmap.Width(), ref.width);
-  ASSERT_EQ(bitmap.Height(), ref.height);
   // 5- and 6-bit channels may widen either way; everything else is exact.
-  const int tolerance = name.rfind("rgb16", 0) == 0 ? 8 : 0;
-  for (int y = 0; y < ref.height; ++y) {
-    for (int x = 0; x < ref.width; ++x) {
-      const TColor got = bitmap.Canvas().Pixels(x, y);
-      const TColor want = ref.ColorAt(x, y);
-      for (int shift = 0; shift < 24; shift += 8) {
-        const int d = int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF);
-        ASSERT_LE(std::abs(d), tolerance) << name << " at " << x << "," << y;
-      }
-    }
-  }
+  ExpectReferencePixels(bitmap, name.substr(0, name.size() - 4),
+                        name.rfind("rgb16", 0) == 0 ? 8 : 0);
   ExpectSavesAndReloads(bitmap);
 }
 
@@ -106,6 +110,20 @@ TEST_P(QuestionableBmp, LoadsOrIsRefusedCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, QuestionableBmp, ::testing::ValuesIn(FilesIn("q")), Printable);
+
+// Questionable files that hold a good file's picture in another layout: pixels after a gap that
+// bfOffBits steps over, and a core header whose colour table has 252 entries, not 256.
+TEST(QuestionableBmp, LayoutsOfAGoodPictureGiveItsPixels) {
+  TINCT_SKIP_WITHOUT_CORPUS();
+  const std::pair<const char*, const char*> twins[] = {{"pal8offs", "pal8"},
+                                                       {"pal8os2sp", "pal8os2"}};
+  for (const auto& [file, ref] : twins) {
+    SCOPED_TRACE(file);
+    TBitmap bitmap;
+    bitmap.LoadFromFile((kSuite / "q" / (std::string(file) + ".bmp")).string());
+    ExpectReferencePixels(bitmap, ref, 0);
+  }
+}
 
 class BadBmp : public ::testing::TestWithParam<std::string> {};
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(BadBmp);

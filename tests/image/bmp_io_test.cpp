@@ -1,6 +1,7 @@
 // BMP reading and writing on small files built here, field by field.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -36,15 +37,16 @@ struct Bmp8 {
   uint32_t colorsUsed = 0, tableEntries = 256;
   uint32_t imageSize = UINT32_MAX;  // the true size unless set
   size_t gap = 0;                   // bytes between the table and the pixels
+  uint32_t offBits = UINT32_MAX;    // bfOffBits: where the pixels start unless set
   size_t pixelBytes = SIZE_MAX;     // how many pixel bytes the file really holds
 
   Bytes Make() const {
     const uint32_t stride = uint32_t((width * 8 + 31) / 32 * 4);
     Bytes b{'B', 'M'};
-    const uint32_t offBits = uint32_t(14 + 40 + 4 * tableEntries + gap);
-    Put32(b, offBits + stride * uint32_t(height));  // bfSize: not consulted when reading
+    const uint32_t pixelsAt = uint32_t(14 + 40 + 4 * tableEntries + gap);
+    Put32(b, pixelsAt + stride * uint32_t(height));  // bfSize: not consulted when reading
     Put32(b, 0);
-    Put32(b, offBits);
+    Put32(b, offBits == UINT32_MAX ? pixelsAt : offBits);
     Put32(b, 40);
     Put32(b, uint32_t(width));
     Put32(b, uint32_t(height));
@@ -153,11 +155,80 @@ TEST(BmpRead, ImageSizeLargerThanTheStoreIsCapped) {
   EXPECT_EQ(IndexAt(*b, 3, 0), 4);
 }
 
-TEST(BmpRead, GapBytesBecomeTheFirstPixels) {
-  auto b = Load(Bmp8{.gap = 2}.Make());
-  EXPECT_EQ(IndexAt(*b, 0, 1), 0xEE);  // bottom row, first two pixels
-  EXPECT_EQ(IndexAt(*b, 1, 1), 0xEE);
-  EXPECT_EQ(IndexAt(*b, 2, 1), 0);
+// bfOffBits places the pixels when it points past the table and inside the file; an offset of 0,
+// one into the headers or table, or one past the end reads the pixels right after the table.
+TEST(BmpRead, PixelsStartAtTheirOffsetWhenItLiesPastTheTable) {
+  struct Case {
+    uint32_t offBits;
+    std::array<int, 3> bottomRow;  // its first three indices
+  };
+  // Two gap bytes 0xEE: the pixels proper start at 14 + 40 + 1024 + 2 = 1080; the file is 1088.
+  const Case cases[] = {
+      {1080, {0, 1, 2}},  // the gap is stepped over
+      {1081, {1, 2, 3}},  // the offset is taken as it is, one byte into the pixels
+      {0, {0xEE, 0xEE, 0}},
+      {20, {0xEE, 0xEE, 0}},    // into the header
+      {1078, {0xEE, 0xEE, 0}},  // the end of the table: no gap to step over
+      {1088, {0xEE, 0xEE, 0}},  // the end of the file
+      {0xFFFFFFF0, {0xEE, 0xEE, 0}},
+  };
+  for (const Case& c : cases) {
+    auto b = Load(Bmp8{.gap = 2, .offBits = c.offBits}.Make());
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(IndexAt(*b, x, 1), c.bottomRow[size_t(x)]) << c.offBits;
+  }
+
+  // The run-length data of a compressed file start there too.
+  Bytes rle = Bmp8{.width = 4, .height = 1, .colorsUsed = 2, .tableEntries = 2, .gap = 3}.Make();
+  rle.resize(14 + 40 + 8 + 3);
+  rle[14 + 16] = 1;                     // compression: run-length 8-bit
+  rle.insert(rle.end(), {4, 1, 0, 1});  // four pixels of index 1, end of bitmap
+  EXPECT_EQ(Load(rle)->Canvas().Pixels(3, 0), MakeColor(1, 1, 1));
+}
+
+// A 4-bit core-header file of one row of four pixels, indices 0 to 3, with `entries` 3-byte
+// table entries; entry i is grey 10 (i + 1).
+Bytes Core4(uint32_t entries, uint32_t offBits) {
+  Bytes b{'B', 'M'};
+  Put32(b, 0);  // bfSize: not consulted
+  Put32(b, 0);  // reserved
+  Put32(b, offBits);
+  Put32(b, 12);  // core header
+  Put16(b, 4);   // width
+  Put16(b, 1);   // height
+  Put16(b, 1);   // planes
+  Put16(b, 4);   // bits per pixel
+  for (uint32_t i = 0; i < entries; ++i) {
+    const uint8_t g = uint8_t(10 * (i + 1));
+    b.insert(b.end(), {g, g, g});
+  }
+  b.insert(b.end(), {0x01, 0x23, 0, 0});  // indices 0 1 2 3, padded to 4 bytes
+  return b;
+}
+
+// A core header's table is as long as bfOffBits says when that is 14 + 12 + 3n with n below the
+// full 2^bits; the entries it leaves out are black. Any other offset keeps the full table.
+TEST(BmpRead, ShortCoreTablesEndWhereThePixelsStart) {
+  const TColor grey[] = {MakeColor(10, 10, 10), MakeColor(20, 20, 20), MakeColor(30, 30, 30),
+                         MakeColor(40, 40, 40)};
+  struct Case {
+    Bytes file;
+    TColor last;  // the colour of index 3
+  };
+  const Case cases[] = {
+      {Core4(3, 14 + 12 + 9), clBlack},
+      {Core4(16, 14 + 12 + 48), grey[3]},
+      {Core4(16, 0), grey[3]},
+      {Core4(16, 14 + 12 + 47), grey[3]},  // not a whole entry: the full table
+  };
+  for (const Case& c : cases) {
+    auto b = Load(c.file);
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(b->Canvas().Pixels(x, 0), grey[x]) << x;
+    EXPECT_EQ(b->Canvas().Pixels(3, 0), c.last);
+    // Written back as the writer writes every core file: with all 16 entries.
+    const Bytes saved = Save(*b);
+    EXPECT_EQ(Get32(saved, 10), 14u + 12 + 48);
+    EXPECT_EQ(Load(saved)->Canvas().Pixels(3, 0), c.last);
+  }
 }
 
 TEST(BmpWrite, SixteenColoursUsedComeBackAsSixteen) {
