@@ -22,6 +22,9 @@ int RunConvert(const ConvertOptions& options) {
     TLoadedFile input;
     LoadAsOpenCommand(options.input, input);
     SaveAsSaveCommand(input.image, &input, options.output, options.png);
+  } catch (const ENoImageData& e) {
+    std::cerr << options.input << ": " << e.what() << "\n";
+    return 1;
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

@@ -28,6 +28,7 @@ void LoadAsOpenCommand(const std::string& name, TLoadedFile& file) {
     case OpenKind::Png: {
       auto png = std::make_unique<TOrbPNG>();
       png->LoadFromFile(name);
+      if (png->Empty()) throw ENoImageData();
       file.image.Assign(png.get());
       file.png = std::move(png);
       return;

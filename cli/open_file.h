@@ -6,6 +6,7 @@
 #include <string>
 
 #include "image/bitmap.h"
+#include "image/exceptions.h"
 #include "png/png_open.h"
 #include "png/png_save.h"
 
@@ -32,8 +33,17 @@ struct TLoadedFile {
   const TBitmap* AlphaMask() const;
 };
 
+// A PNG whose chunks end before any image data (no IDAT, a tRNS before PLTE, a file cut short)
+// loads as an empty image, which the window shows as nothing open. A batch is told that the
+// input is at fault; the commands put the input's name before the text.
+class ENoImageData : public Exception {
+ public:
+  ENoImageData() : Exception("the file holds no image data") {}
+};
+
 // Loads the file the way the open command does (BMP through a picture, PNG through the PNG
-// graphic) into `file`. Names the open command passes over fail with a message saying so.
+// graphic) into `file`. Names the open command passes over fail with a message saying so; a PNG
+// without image data fails with ENoImageData and leaves the image and graphic as they were.
 void LoadAsOpenCommand(const std::string& name, TLoadedFile& file);
 
 // What tinct-cli writes under a name: PNG for exactly ".png" or ".PNG", BMP for any other.

@@ -147,6 +147,27 @@ TEST_F(Cli, ConvertOfAPngWritesItsPixels) {
   }
 }
 
+// A PNG whose chunks end before any image data is the input's fault, and the one line says so.
+TEST_F(Cli, APngWithoutImageDataIsNamedAsTheCause) {
+  const std::string palette = Slurp(PngSuite("basn3p08.png"));
+  // A tRNS chunk before PLTE: its CRC is never checked, and the walk ends there.
+  const std::string trns = std::string("\0\0\0\1tRNS", 8) + std::string(5, '\0');
+  std::ofstream(Path("early-trns.png"), std::ios::binary)
+      << palette.substr(0, 33) + trns + palette.substr(33);
+  std::ofstream(Path("cut.png"), std::ios::binary) << palette.substr(0, 40);  // in the next chunk
+  const std::string inputs[] = {PngSuite("xdtn0g01.png").string(), Path("early-trns.png"),
+                                Path("cut.png")};
+  for (const std::string& input : inputs) {
+    for (const std::string& command : {"convert " + input + " " + Path("o.bmp"),
+                                       "recolour --swap 0:4 " + input + " -o " + Path("o.bmp")}) {
+      const CliResult r = Run(command);
+      EXPECT_EQ(r.status, 1) << command;
+      EXPECT_EQ(r.err, input + ": the file holds no image data\n") << command;
+      EXPECT_FALSE(fs::exists(Path("o.bmp"))) << command;
+    }
+  }
+}
+
 TEST_F(Cli, ConvertWritesWhatTheSaveCommandWrites) {
   const CliResult r = Run("convert " + Good("pal8os2.bmp") + " " + Path("out.bmp"));
   ASSERT_EQ(r.status, 0) << r.err;
