@@ -1,5 +1,9 @@
 #include "png/png_filters.h"
 
+#include <cstring>
+
+#include "png/png_filters_x86.h"
+
 namespace tinct {
 
 namespace {
@@ -16,40 +20,38 @@ inline uint8_t PaethFast(int a, int b, int c) {
   return uint8_t(abBest <= pc ? ab : c);
 }
 
+// Byte by byte, specialised for the distance: what machines without the vector routines run.
 template <int Bpp>
-bool UnfilterFixed(int filter, uint8_t* row, const uint8_t* above, int length) {
+bool UnfilterFixed(int filter, const uint8_t* in, uint8_t* out, const uint8_t* above, int length) {
+  const int head = length < Bpp ? length : Bpp;
   switch (filter) {
     case 0:
+      if (out != in) std::memcpy(out, in, size_t(length));
       return true;
     case 1:
-      for (int i = Bpp; i < length; ++i) row[i] = uint8_t(row[i] + row[i - Bpp]);
+      for (int i = 0; i < head; ++i) out[i] = in[i];
+      for (int i = Bpp; i < length; ++i) out[i] = uint8_t(in[i] + out[i - Bpp]);
       return true;
     case 2:
-      for (int i = 0; i < length; ++i) row[i] = uint8_t(row[i] + above[i]);
+      for (int i = 0; i < length; ++i) out[i] = uint8_t(in[i] + above[i]);
       return true;
-    case 3: {
-      const int head = length < Bpp ? length : Bpp;
-      for (int i = 0; i < head; ++i) row[i] = uint8_t(row[i] + (above[i] >> 1));
+    case 3:
+      for (int i = 0; i < head; ++i) out[i] = uint8_t(in[i] + (above[i] >> 1));
       for (int i = Bpp; i < length; ++i)
-        row[i] = uint8_t(row[i] + ((int(row[i - Bpp]) + int(above[i])) >> 1));
+        out[i] = uint8_t(in[i] + ((int(out[i - Bpp]) + int(above[i])) >> 1));
       return true;
-    }
-    case 4: {
-      const int head = length < Bpp ? length : Bpp;
+    case 4:
       // With a and c zero the predictor is the byte above.
-      for (int i = 0; i < head; ++i) row[i] = uint8_t(row[i] + above[i]);
+      for (int i = 0; i < head; ++i) out[i] = uint8_t(in[i] + above[i]);
       for (int i = Bpp; i < length; ++i)
-        row[i] = uint8_t(row[i] + PaethFast(row[i - Bpp], above[i], above[i - Bpp]));
+        out[i] = uint8_t(in[i] + PaethFast(out[i - Bpp], above[i], above[i - Bpp]));
       return true;
-    }
     default:
       return false;
   }
 }
 
-}  // namespace
-
-TUnfilterRow SelectUnfilter(int bpp) {
+TUnfilterRow UnfilterScalar(int bpp) {
   switch (bpp) {
     case 1:
       return &UnfilterFixed<1>;
@@ -66,10 +68,19 @@ TUnfilterRow SelectUnfilter(int bpp) {
   }
 }
 
-bool UnfilterPlain(int filter, uint8_t* row, const uint8_t* above, int length, int bpp) {
-  if (filter < 0 || filter > 4) return false;
-  for (int i = 0; i < length; ++i) {
-    const int a = i >= bpp ? row[i - bpp] : 0;
+#if defined(TINCT_X86_FILTERS)
+bool HasSse41() {
+  static const bool has = __builtin_cpu_supports("sse4.1");
+  return has;
+}
+#endif
+
+}  // namespace
+
+void UnfilterBytes(int filter, const uint8_t* in, uint8_t* out, const uint8_t* above, int from,
+                   int length, int bpp) {
+  for (int i = from; i < length; ++i) {
+    const int a = i >= bpp ? out[i - bpp] : 0;
     const int b = above[i];
     const int c = i >= bpp ? above[i - bpp] : 0;
     int predictor = 0;
@@ -89,8 +100,36 @@ bool UnfilterPlain(int filter, uint8_t* row, const uint8_t* above, int length, i
       default:
         break;
     }
-    row[i] = uint8_t(row[i] + predictor);
+    out[i] = uint8_t(in[i] + predictor);
   }
+}
+
+TUnfilterRow SelectUnfilter(int bpp) {
+#if defined(TINCT_X86_FILTERS)
+  // Paeth, the costliest filter, keeps its running value in vector lanes and blends on SSE4.1.
+  return HasSse41() ? UnfilterSse41(bpp) : UnfilterSse2(bpp);
+#else
+  return UnfilterScalar(bpp);
+#endif
+}
+
+std::vector<TUnfilterRoutine> UnfilterRoutines(int bpp) {
+  std::vector<TUnfilterRoutine> routines{{"scalar", UnfilterScalar(bpp)}};
+#if defined(TINCT_X86_FILTERS)
+  routines.push_back({"sse2", UnfilterSse2(bpp)});
+  if (HasSse41()) routines.push_back({"sse4.1", UnfilterSse41(bpp)});
+#endif
+  return routines;
+}
+
+bool UnfilterPlain(int filter, const uint8_t* in, uint8_t* out, const uint8_t* above, int length,
+                   int bpp) {
+  if (filter < 0 || filter > 4) return false;
+  if (filter == 0) {
+    if (out != in) std::memcpy(out, in, size_t(length));
+    return true;
+  }
+  UnfilterBytes(filter, in, out, above, 0, length, bpp);
   return true;
 }
 

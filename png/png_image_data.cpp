@@ -94,7 +94,9 @@ int RowInflater::FetchInput() {
 }
 
 int RowInflater::Unfilter() {
-  return UnfilterRow(CurrentRow[0], CurrentRow + 1, PreviousRow + 1, RowBytes - 1) ? 0 : -1;
+  return UnfilterRow(CurrentRow[0], CurrentRow + 1, CurrentRow + 1, PreviousRow + 1, RowBytes - 1)
+             ? 0
+             : -1;
 }
 
 int TOrbPNGReadStream::PassRowTotal(int interlace, int height) {

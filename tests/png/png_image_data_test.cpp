@@ -1,7 +1,11 @@
 // The image data: Adam7 against plain rows, IDAT splits, filters and every read failure.
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <random>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "png/png_read_stream.h"
 #include "tests/png/png_test_util.h"
@@ -183,22 +187,42 @@ TEST(ImageData, PaethTiesGoLeftThenAbove) {
   EXPECT_EQ(PaethPredictor(20, 10, 30), 10);  // p 0: pa 20, pb 10, pc 30
 }
 
-TEST(ImageData, SpecialisedFiltersAgreeWithThePlainOne) {
+// Every routine this machine runs (the byte-by-byte one and the vector ones) against the plain
+// reconstruction: random rows of every filter type and byte distance, of every length up to a few
+// vectors and of a 2048-pixel row, in place and into another row. Half the rows hold only bytes
+// near 0, 128 and 255, where sums wrap and the predictor's ranges meet their ends.
+TEST(ImageData, EveryUnfilterRoutineAgreesWithThePlainOne) {
   std::mt19937 gen(5);
+  const uint8_t edges[] = {0, 1, 2, 127, 128, 129, 253, 254, 255};
+  const auto randomRow = [&](int length, bool nearEdges) {
+    Bytes row(size_t(length), 0);
+    for (auto& b : row) b = nearEdges ? edges[gen() % std::size(edges)] : uint8_t(gen());
+    return row;
+  };
   for (int bpp : {1, 2, 3, 4, 6, 8}) {
-    for (int filter = 0; filter <= 4; ++filter) {
-      for (int length : {1, bpp, 3 * bpp + 1, 64}) {
-        Bytes row(length), above(length);
-        for (auto& b : row) b = uint8_t(gen());
-        for (auto& b : above) b = uint8_t(gen());
-        Bytes fast = row, plain = row;
-        ASSERT_TRUE(SelectUnfilter(bpp)(filter, fast.data(), above.data(), length));
-        ASSERT_TRUE(UnfilterPlain(filter, plain.data(), above.data(), length, bpp));
-        EXPECT_EQ(fast, plain) << bpp << " " << filter << " " << length;
+    std::vector<int> lengths(72);
+    std::iota(lengths.begin(), lengths.end(), 1);
+    lengths.push_back(2048 * bpp);
+    for (const TUnfilterRoutine& r : UnfilterRoutines(bpp)) {
+      SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(bpp) + " bytes a pixel");
+      for (int filter = 0; filter <= 4; ++filter) {
+        for (int length : lengths) {
+          for (bool nearEdges : {false, true}) {
+            const Bytes in = randomRow(length, nearEdges), above = randomRow(length, nearEdges);
+            Bytes want(in.size()), into(in.size()), inPlace = in;
+            ASSERT_TRUE(UnfilterPlain(filter, in.data(), want.data(), above.data(), length, bpp));
+            ASSERT_TRUE(r.routine(filter, in.data(), into.data(), above.data(), length));
+            ASSERT_TRUE(r.routine(filter, inPlace.data(), inPlace.data(), above.data(), length));
+            ASSERT_EQ(into, want) << "filter " << filter << ", " << length << " bytes";
+            ASSERT_EQ(inPlace, want) << "filter " << filter << ", " << length << " bytes, in place";
+          }
+        }
       }
+      const Bytes row{1, 2, 3, 4};
+      Bytes out{9, 9, 9, 9};
+      EXPECT_FALSE(r.routine(5, row.data(), out.data(), row.data(), 4));
+      EXPECT_EQ(out, (Bytes{9, 9, 9, 9}));
     }
-    Bytes row(4);
-    EXPECT_FALSE(SelectUnfilter(bpp)(5, row.data(), row.data(), 4));
   }
 }
 

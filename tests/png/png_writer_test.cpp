@@ -269,7 +269,7 @@ FilteredRows RowsOf(const Bytes& file, int rowBytes, int bpp) {
   Bytes above(size_t(rowBytes), 0);
   for (size_t at = 0; at + size_t(rowBytes) < data.size() + 1; at += size_t(rowBytes) + 1) {
     Bytes row(data.begin() + at + 1, data.begin() + at + 1 + rowBytes);
-    UnfilterPlain(data[at], row.data(), above.data(), rowBytes, bpp);
+    UnfilterPlain(data[at], row.data(), row.data(), above.data(), rowBytes, bpp);
     rows.types.push_back(data[at]);
     rows.raw.push_back(row);
     above = row;
