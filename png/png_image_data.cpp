@@ -82,8 +82,8 @@ int RowInflater::FetchInput() {
     } while (d.ChunkRemaining == 0);
   }
   const int n = std::min(d.ChunkRemaining, InputSize);
-  d.ReadBlock(InputBuffer.get(), n);  // 0 bytes asked for stop the reader
-  stream.next_in = InputBuffer.get();
+  // 0 bytes asked for stop the reader. zlib only reads its input, wherever it lies.
+  stream.next_in = const_cast<uint8_t*>(d.ReadBlockInPlace(InputBuffer.get(), n));
   stream.avail_in = 0;
   if (d.EndOfData) return -1;
   if (n > 0 && !d.Stopped) {
@@ -94,9 +94,11 @@ int RowInflater::FetchInput() {
 }
 
 int RowInflater::Unfilter() {
-  return UnfilterRow(CurrentRow[0], CurrentRow + 1, CurrentRow + 1, PreviousRow + 1, RowBytes - 1)
-             ? 0
-             : -1;
+  return UnfilterInto(CurrentRow + 1, PreviousRow + 1) ? 0 : -1;
+}
+
+bool RowInflater::UnfilterInto(uint8_t* out, const uint8_t* above) {
+  return UnfilterRow(CurrentRow[0], CurrentRow + 1, out, above, RowBytes - 1);
 }
 
 int TOrbPNGReadStream::PassRowTotal(int interlace, int height) {
@@ -112,12 +114,19 @@ void TOrbPNGReadStream::AllocateRowBuffers() {
   const int converted = DestRowBytes + 4;
   const int alpha = RowStride(Width, 8);
   const size_t total = 2 * size_t(pngRow) + size_t(converted) + size_t(alpha);
-  // Cleared so that the padding that PlaceWholeRow copies is the same on every run.
+  // Cleared, so that nothing read from the buffers depends on what the heap held.
   RowBlock = std::make_unique<uint8_t[]>(total);
   Inflater.CurrentRow = RowBlock.get();
   Inflater.PreviousRow = Inflater.CurrentRow + pngRow;
   ConvertedRow = Inflater.PreviousRow + pngRow;
   AlphaRow = ConvertedRow + converted;
+}
+
+// A whole row written into the bitmap leaves its padding as a copy of a cleared row buffer did:
+// zero. The padding lies within the last four bytes of the row, which the row's own bytes then
+// overwrite where they reach.
+void TOrbPNGReadStream::ClearRowPadding(uint8_t* scanline) const {
+  std::memset(scanline + DestRowBytes - 4, 0, 4);
 }
 
 void TOrbPNGReadStream::FreeRowBuffers() {
@@ -181,13 +190,29 @@ void TOrbPNGReadStream::ReadImageData() {
     }
     Inflater.RowBytes = int((int64_t(RowPixels) * Inflater.SourceBitsPerPixel + 7) / 8) + 1;
     std::memset(Inflater.PreviousRow, 0, size_t(Inflater.RowBytes));
+    const uint8_t* above = Inflater.PreviousRow + 1;
     for (int y = g.firstRow; y < h; y += g.rowStep) {
       uint8_t* scanline = DestBitmap->ScanLine(y);
       uint8_t* alphaLine = AlphaTarget ? AlphaTarget->ScanLine(y) : nullptr;
-      if (Inflater.ReadRow() < 0) throw EOrbPNG(pngmsg::kReadError);
-      PixelPlacer(*this, scanline, RowConverter(*this));
-      if (alphaLine) AlphaPlacer(*this, alphaLine, AlphaRow);
-      std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
+      if (LastPass != 0) {
+        if (Inflater.ReadRow() < 0) throw EOrbPNG(pngmsg::kReadError);
+        PixelPlacer(*this, scanline, RowConverter(*this, ConvertedRow, AlphaRow));
+        if (alphaLine) AlphaPlacer(*this, alphaLine, AlphaRow);
+        std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
+      } else if (PlainRows) {
+        // Unfiltered straight into the bitmap, whose previous row is the row above.
+        if (Inflater.InflateRow(Inflater.CurrentRow, Inflater.RowBytes) < 0 ||
+            !Inflater.KnownFilter())
+          throw EOrbPNG(pngmsg::kReadError);
+        ClearRowPadding(scanline);
+        Inflater.UnfilterInto(scanline, above);
+        above = scanline;
+      } else {
+        if (Inflater.ReadRow() < 0) throw EOrbPNG(pngmsg::kReadError);
+        ClearRowPadding(scanline);
+        RowConverter(*this, scanline, alphaLine ? alphaLine : AlphaRow);
+        std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
+      }
       if (rowNumber % 4 == 2 || h < 4) StepProgress(rowNumber);
       ++rowNumber;
       if (Stopped) break;

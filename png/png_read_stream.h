@@ -31,6 +31,9 @@ struct RowInflater {
   int InflateRow(uint8_t* target, int count);
   int FetchInput();
   int Unfilter();
+  // Unfilters the row just inflated into `out`, against `above`; false for an unknown filter.
+  bool UnfilterInto(uint8_t* out, const uint8_t* above);
+  bool KnownFilter() const { return CurrentRow[0] <= 4; }
 
   TOrbPNGReadStream& owner;
   z_stream stream{};
@@ -43,7 +46,10 @@ struct RowInflater {
   TUnfilterRow UnfilterRow = nullptr;  // chosen for the image's byte distance
 };
 
-using TRowConverter = const uint8_t* (*)(TOrbPNGReadStream& decoder);
+// Turns the unfiltered PNG row into RowPixels pixels of the bitmap's layout at `out` and, with an
+// alpha channel, their mask bytes at `alpha`. Answers the row to place: `out`, or the PNG row
+// itself where that is a bitmap row already (PlainRows).
+using TRowConverter = const uint8_t* (*)(TOrbPNGReadStream& decoder, uint8_t* out, uint8_t* alpha);
 using TPixelPlacer = void (*)(TOrbPNGReadStream& decoder, uint8_t* scanline, const uint8_t* row);
 
 // The PNG decoder: one object per load.
@@ -104,6 +110,7 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
   TRowConverter RowConverter = nullptr;
   TPixelPlacer PixelPlacer = nullptr;
   TPixelPlacer AlphaPlacer = nullptr;
+  bool PlainRows = false;  // the PNG rows are bitmap rows as they are
 
   void ReadChunks();
   void ReadHeader();
@@ -123,6 +130,7 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
   // png_image_data.cpp
   void AllocateRowBuffers();
   void FreeRowBuffers();
+  void ClearRowPadding(uint8_t* scanline) const;
 
   // png_rows.cpp
   void SelectRowConverter();

@@ -15,13 +15,12 @@ const uint8_t* Source(TOrbPNGReadStream& d) {
   return d.Inflater.CurrentRow + 1;
 }
 
-const uint8_t* PassRowThrough(TOrbPNGReadStream& d) {
+const uint8_t* PassRowThrough(TOrbPNGReadStream& d, uint8_t*, uint8_t*) {
   return Source(d);
 }
 
-const uint8_t* ConvertExpand2To4(TOrbPNGReadStream& d) {
+const uint8_t* ConvertExpand2To4(TOrbPNGReadStream& d, uint8_t* out, uint8_t*) {
   const uint8_t* s = Source(d);
-  uint8_t* out = d.ConvertedRow;
   for (int j = 0; 4 * j < d.RowPixels; ++j) {
     const uint8_t b = s[j];
     out[2 * j] = uint8_t(((b >> 6) << 4) | ((b >> 4) & 3));
@@ -30,9 +29,8 @@ const uint8_t* ConvertExpand2To4(TOrbPNGReadStream& d) {
   return out;
 }
 
-const uint8_t* ConvertGrey16(TOrbPNGReadStream& d) {
+const uint8_t* ConvertGrey16(TOrbPNGReadStream& d, uint8_t* out, uint8_t*) {
   const uint8_t* s = Source(d);
-  uint8_t* out = d.ConvertedRow;
   for (int k = 0; k < d.RowPixels; ++k) out[k] = s[2 * k];
   return out;
 }
@@ -40,38 +38,26 @@ const uint8_t* ConvertGrey16(TOrbPNGReadStream& d) {
 // Grey and alpha samples of `Step` bytes each (2 for 16-bit samples, of which the high byte
 // counts).
 template <int Step>
-const uint8_t* ConvertGreyAlpha(TOrbPNGReadStream& d) {
+const uint8_t* ConvertGreyAlpha(TOrbPNGReadStream& d, uint8_t* out, uint8_t* alpha) {
   const uint8_t* s = Source(d);
-  uint8_t* out = d.ConvertedRow;
-  uint8_t* a = d.AlphaRow;
   for (int k = 0; k < d.RowPixels; ++k) {
     out[k] = s[2 * Step * k];
-    a[k] = uint8_t(~s[2 * Step * k + Step]);
+    alpha[k] = uint8_t(~s[2 * Step * k + Step]);
   }
   return out;
 }
 
 // Bytes per PNG pixel and the byte step between samples (2 for 16-bit samples).
 template <int Bytes, int Step, bool Alpha>
-const uint8_t* ConvertRGB(TOrbPNGReadStream& d) {
+const uint8_t* ConvertRGB(TOrbPNGReadStream& d, uint8_t* out, uint8_t* alpha) {
   const uint8_t* s = Source(d);
-  uint8_t* out = d.ConvertedRow;
-  uint8_t* a = d.AlphaRow;
-  for (int k = 0; k < d.RowPixels; ++k, s += Bytes, out += 3) {
-    out[0] = s[2 * Step];
-    out[1] = s[Step];
-    out[2] = s[0];
-    if constexpr (Alpha) a[k] = uint8_t(~s[3 * Step]);
+  for (int k = 0; k < d.RowPixels; ++k, s += Bytes) {
+    out[3 * k] = s[2 * Step];
+    out[3 * k + 1] = s[Step];
+    out[3 * k + 2] = s[0];
+    if constexpr (Alpha) alpha[k] = uint8_t(~s[3 * Step]);
   }
-  return d.ConvertedRow;
-}
-
-void PlaceWholeRow(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* row) {
-  std::memcpy(scanline, row, size_t(d.DestRowBytes));
-}
-
-void PlaceWholeAlphaRow(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* alpha) {
-  std::memcpy(scanline, alpha, size_t(d.RowPixels));
+  return out;
 }
 
 void PlacePixels1(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* row) {
@@ -185,12 +171,14 @@ void TOrbPNGReadStream::SelectRowConverter() {
     }
     DestBitCount = choice.destBitCount;
     RowConverter = choice.converter;
+    PlainRows = choice.converter == &PassRowThrough;
     Inflater.SourceBitsPerPixel = samples * depth;
   }
   if (Interlace == 0) {
+    // Whole rows are unfiltered or converted straight into the bitmap (ReadImageData).
     LastPass = 0;
-    PixelPlacer = &PlaceWholeRow;
-    AlphaPlacer = &PlaceWholeAlphaRow;
+    PixelPlacer = nullptr;
+    AlphaPlacer = nullptr;
   } else {
     LastPass = 6;
     AlphaPlacer = &PlaceAlphaPixels;
@@ -249,8 +237,7 @@ void TOrbPNGReadStream::PrepareBitmap() {
 }
 
 void TOrbPNGReadStream::FinishTransparency() {
-  if (DestBitmap && !NoBitmap && !EndOfData && !Stopped && !HasAlpha &&
-      TransparentKey != clNone) {
+  if (DestBitmap && !NoBitmap && !EndOfData && !Stopped && !HasAlpha && TransparentKey != clNone) {
     DestBitmap->SetTransparent(true);
     DestBitmap->SetTransparentColor(TransparentKey);
   }

@@ -162,6 +162,19 @@ void TOrbCustomReadStream::ReadBlock(void* area, int count) {
   Available -= count;
 }
 
+const uint8_t* TOrbCustomReadStream::ReadBlockInPlace(uint8_t* area, int count) {
+  // Only a memory source has no buffer, and all its bytes available from Current on.
+  if (Buffer || Halted() || count <= 0 || count > Available) {
+    ReadBlock(area, count);
+    return area;
+  }
+  const uint8_t* at = Current;
+  Current += count;
+  Position += count;
+  Available -= count;
+  return at;
+}
+
 void TOrbCustomReadStream::Skip(int count) {
   if (Halted()) return;
   if (count < 0 || Position > DataSize - count) {

@@ -35,6 +35,9 @@ class TOrbCustomReadStream {
   uint16_t ReadWordBE();
   uint32_t ReadLongBE();
   void ReadBlock(void* area, int count);
+  // ReadBlock, except that bytes held in memory (a memory source) are not copied: answers where
+  // the count bytes lie, in the source's memory or in `area`.
+  const uint8_t* ReadBlockInPlace(uint8_t* area, int count);
   void Skip(int count);
 
   void BeginProgress();

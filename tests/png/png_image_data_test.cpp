@@ -1,6 +1,7 @@
 // The image data: Adam7 against plain rows, IDAT splits, filters and every read failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 #include <string>
@@ -110,19 +111,35 @@ TEST(ImageData, IgnoresDataAfterTheLastRowAndReadsTheChunksAfterIt) {
     EXPECT_EQ(png->ImageBitmap->Canvas().Pixels(x, 4), image.rows[4][x] * 0x010101u);
 }
 
+// Whole rows go straight into the bitmap, as they are (grey) or converted (RGB). The row with an
+// unknown filter is left as the bitmap was prepared, like the last row that is never reached; the
+// rows before it end in zero padding, as ever.
 TEST(ImageData, UnknownFilterFailsAfterTheRowsBeforeIt) {
-  const RawImage image = RawImage::Random(6, 4, 8, 2);
-  Bytes raw;
-  for (int y = 0; y < 4; ++y) {
-    raw.push_back(y == 2 ? 5 : 0);
-    raw.insert(raw.end(), image.rows[y].begin(), image.rows[y].end());
+  for (const int colorType : {0, 2}) {
+    SCOPED_TRACE(colorType);
+    const int bytes = colorType == 2 ? 3 : 1;
+    const RawImage image = RawImage::Random(6, 4, 8 * bytes, 2);
+    Bytes raw;
+    for (int y = 0; y < 4; ++y) {
+      raw.push_back(y == 2 ? 5 : 0);
+      raw.insert(raw.end(), image.rows[y].begin(), image.rows[y].end());
+    }
+    TOrbPNG png;
+    const Bytes file =
+        PngBuilder().Header(6, 4, 8, colorType).ImageData(test::Deflate(raw)).End().bytes();
+    EXPECT_EQ(test::LoadError(file, &png), "Read Image (PNG): Read Error");
+    const TBitmapImage& stored = png.ImageBitmap->Image();
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 6; ++x) {
+        const uint8_t* p = image.rows[y].data() + x * bytes;
+        const TColor want = bytes == 3 ? MakeColor(p[0], p[1], p[2]) : p[0] * 0x010101u;
+        EXPECT_EQ(png.ImageBitmap->Canvas().Pixels(x, y), want) << x << "," << y;
+      }
+      for (uint32_t i = 6 * bytes; i < stored.stride; ++i)
+        EXPECT_EQ(stored.Row(y)[i], 0) << "padding of row " << y;
+    }
+    EXPECT_TRUE(std::equal(stored.Row(2), stored.Row(2) + stored.stride, stored.Row(3)));
   }
-  TOrbPNG png;
-  const Bytes file = PngBuilder().Header(6, 4, 8, 0).ImageData(test::Deflate(raw)).End().bytes();
-  EXPECT_EQ(test::LoadError(file, &png), "Read Image (PNG): Read Error");
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 6; ++x)
-      EXPECT_EQ(png.ImageBitmap->Canvas().Pixels(x, y), image.rows[y][x] * 0x010101u);
 }
 
 TEST(ImageData, DataThatStopsBeforeTheLastRowIsAReadError) {

@@ -113,6 +113,35 @@ TEST(ReadStream, EndOfDataAndStop) {
   EXPECT_EQ(e.ReadLongBE(), 0u);
 }
 
+// A memory source hands out its bytes where they lie, a file source copies them as ReadBlock
+// does; the end and stop states are ReadBlock's.
+TEST(ReadStream, BlockInPlace) {
+  const std::vector<uint8_t> bytes{1, 2, 3, 4, 5};
+  for (bool memory : {true, false}) {
+    TempFile file(5, bytes);
+    TMemoryStream mem(bytes);
+    TFileStream disk(file.path(), TFileMode::OpenRead);
+    TStream& stream = memory ? static_cast<TStream&>(mem) : disk;
+    Reader r;
+    r.OpenSource(stream, 0);
+    r.ReadByte();
+    uint8_t area[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    const uint8_t* got = r.ReadBlockInPlace(area, 3);
+    EXPECT_EQ(got, memory ? mem.Memory() + 1 : area);
+    EXPECT_EQ(std::vector<uint8_t>(got, got + 3), (std::vector<uint8_t>{2, 3, 4}));
+    EXPECT_EQ(r.Position, 4);
+    EXPECT_EQ(r.ReadBlockInPlace(area, 2), area);  // one byte left
+    EXPECT_TRUE(r.EndOfData);
+    EXPECT_EQ(r.Position, 4);
+    EXPECT_EQ(area[3], 9);
+    Reader s;
+    stream.SetPosition(0);
+    s.OpenSource(stream, 0);
+    s.ReadBlockInPlace(area, 0);
+    EXPECT_TRUE(s.Stopped);
+  }
+}
+
 TEST(ReadStream, MacBinaryHeader) {
   for (bool memory : {true, false}) {
     std::vector<uint8_t> head(128, 7);
