@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "png/png_filters_x86.h"
+#include "png/png_vector.h"
 
 namespace tinct {
 
@@ -68,13 +68,6 @@ TUnfilterRow UnfilterScalar(int bpp) {
   }
 }
 
-#if defined(TINCT_X86_FILTERS)
-bool HasSse41() {
-  static const bool has = __builtin_cpu_supports("sse4.1");
-  return has;
-}
-#endif
-
 }  // namespace
 
 void UnfilterBytes(int filter, const uint8_t* in, uint8_t* out, const uint8_t* above, int from,
@@ -105,7 +98,7 @@ void UnfilterBytes(int filter, const uint8_t* in, uint8_t* out, const uint8_t* a
 }
 
 TUnfilterRow SelectUnfilter(int bpp) {
-#if defined(TINCT_X86_FILTERS)
+#if defined(TINCT_X86_VECTORS)
   // Paeth, the costliest filter, keeps its running value in vector lanes and blends on SSE4.1.
   return HasSse41() ? UnfilterSse41(bpp) : UnfilterSse2(bpp);
 #else
@@ -115,7 +108,7 @@ TUnfilterRow SelectUnfilter(int bpp) {
 
 std::vector<TUnfilterRoutine> UnfilterRoutines(int bpp) {
   std::vector<TUnfilterRoutine> routines{{"scalar", UnfilterScalar(bpp)}};
-#if defined(TINCT_X86_FILTERS)
+#if defined(TINCT_X86_VECTORS)
   routines.push_back({"sse2", UnfilterSse2(bpp)});
   if (HasSse41()) routines.push_back({"sse4.1", UnfilterSse41(bpp)});
 #endif

@@ -6,6 +6,7 @@
 #include "png/png_error.h"
 #include "png/png_palette.h"
 #include "png/png_read_stream.h"
+#include "png/png_vector.h"
 
 namespace tinct {
 
@@ -47,7 +48,26 @@ const uint8_t* ConvertGreyAlpha(TOrbPNGReadStream& d, uint8_t* out, uint8_t* alp
   return out;
 }
 
-// Bytes per PNG pixel and the byte step between samples (2 for 16-bit samples).
+template <bool Alpha>
+void RgbRowPlain(const uint8_t* in, uint8_t* out, uint8_t* alpha, int pixels) {
+  constexpr int bytes = Alpha ? 4 : 3;
+  for (int k = 0; k < pixels; ++k, in += bytes, out += 3) {
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = in[0];
+    if constexpr (Alpha) alpha[k] = uint8_t(~in[3]);
+  }
+}
+
+// 8-bit RGB and RGBA, on vectors where the machine has them: the last routine listed.
+template <bool Alpha>
+const uint8_t* ConvertRgb8(TOrbPNGReadStream& d, uint8_t* out, uint8_t* alpha) {
+  static const TRgbRow row = RgbRowRoutines(Alpha).back().routine;
+  row(Source(d), out, alpha, d.RowPixels);
+  return out;
+}
+
+// 16-bit RGB and RGBA: bytes per PNG pixel, and the high byte of each sample 2 bytes apart.
 template <int Bytes, int Step, bool Alpha>
 const uint8_t* ConvertRGB(TOrbPNGReadStream& d, uint8_t* out, uint8_t* alpha) {
   const uint8_t* s = Source(d);
@@ -125,7 +145,7 @@ RowChoice GreyChoice(int depth, bool alpha) {
 }
 
 RowChoice RgbChoice(int depth, bool alpha) {
-  if (depth == 8) return {24, alpha ? &ConvertRGB<4, 1, true> : &ConvertRGB<3, 1, false>};
+  if (depth == 8) return {24, alpha ? &ConvertRgb8<true> : &ConvertRgb8<false>};
   return {24, alpha ? &ConvertRGB<8, 2, true> : &ConvertRGB<6, 2, false>};
 }
 
@@ -148,6 +168,15 @@ void FillAlphaRows(TBitmap& image, TBitmap& mask, const std::array<uint8_t, 256>
 }
 
 }  // namespace
+
+std::vector<TRgbRowRoutine> RgbRowRoutines(bool alpha) {
+  std::vector<TRgbRowRoutine> routines{{"plain", alpha ? &RgbRowPlain<true> : &RgbRowPlain<false>}};
+#if defined(TINCT_X86_VECTORS)
+  routines.push_back({"sse2", RgbRowSse2(alpha)});
+  if (HasSse41()) routines.push_back({"sse4.1", RgbRowSse41(alpha)});
+#endif
+  return routines;
+}
 
 void TOrbPNGReadStream::SelectRowConverter() {
   const int depth = BitDepth;

@@ -1,5 +1,5 @@
 #pragma once
-// Row unfiltering on 16-byte vectors, included by png_filters_sse2.cpp and png_filters_sse41.cpp
+// Row unfiltering on 16-byte vectors, included by png_vector_sse2.cpp and png_vector_sse41.cpp
 // only. Each of the two builds it for its own instruction set (the blends and lane shifts below
 // pick their instructions by the predefined __SSE4_1__), so everything here has internal linkage:
 // no code built for SSE4.1 may end up shared with the SSE2 build.
@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "png/png_filters.h"
-#include "png/png_filters_x86.h"
+#include "png/png_vector.h"
 
 namespace tinct {
 namespace {

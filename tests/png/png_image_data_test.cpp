@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "png/png_read_stream.h"
+#include "png/png_vector.h"
 #include "tests/png/png_test_util.h"
 
 namespace tinct {
@@ -239,6 +240,33 @@ TEST(ImageData, EveryUnfilterRoutineAgreesWithThePlainOne) {
       Bytes out{9, 9, 9, 9};
       EXPECT_FALSE(r.routine(5, row.data(), out.data(), row.data(), 4));
       EXPECT_EQ(out, (Bytes{9, 9, 9, 9}));
+    }
+  }
+}
+
+// Every RGB and RGBA row routine this machine runs against the plain one, at every pixel count up
+// to a few vectors, into rows exactly as long as the pixels.
+TEST(ImageData, EveryRgbRowRoutineAgreesWithThePlainOne) {
+  std::mt19937 gen(7);
+  for (bool alpha : {false, true}) {
+    const std::vector<TRgbRowRoutine> routines = RgbRowRoutines(alpha);
+    for (int pixels = 1; pixels <= 40; ++pixels) {
+      Bytes in(size_t(pixels) * (alpha ? 4 : 3));
+      for (auto& b : in) b = uint8_t(gen());
+      Bytes want(3 * size_t(pixels)), wantMask(static_cast<size_t>(pixels));
+      routines.front().routine(in.data(), want.data(), wantMask.data(), pixels);
+      EXPECT_EQ(want[0], in[2]);  // blue first
+      if (alpha) {
+        EXPECT_EQ(wantMask[0], 255 - in[3]);
+      }
+      for (const TRgbRowRoutine& r : routines) {
+        Bytes out(want.size()), mask(wantMask.size());
+        r.routine(in.data(), out.data(), mask.data(), pixels);
+        EXPECT_EQ(out, want) << r.name << ", " << pixels << " pixels";
+        if (alpha) {
+          EXPECT_EQ(mask, wantMask) << r.name << ", " << pixels << " pixels";
+        }
+      }
     }
   }
 }
