@@ -100,17 +100,31 @@ void PlacePixels4(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* row) {
   }
 }
 
-void PlacePixels8(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* row) {
-  uint8_t* out = scanline + d.DestStart;
-  for (int k = 0; k < d.RowPixels; ++k, out += d.DestStep) *out = row[k];
+// Pixels of `Bytes` bytes, `Step` bytes apart in the bitmap: the column step of a pass is one of
+// four, and as a constant it lets the compiler unroll the loop.
+template <int Bytes, int Step>
+void PlaceSpaced(uint8_t* out, const uint8_t* row, int pixels) {
+  for (int k = 0; k < pixels; ++k, out += Step, row += Bytes)
+    for (int b = 0; b < Bytes; ++b) out[b] = row[b];
 }
 
-void PlacePixels24(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* row) {
+// Adam7's last pass fills whole rows: one copy.
+template <int Bytes>
+void PlacePixels(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* row) {
   uint8_t* out = scanline + d.DestStart;
-  for (int k = 0; k < d.RowPixels; ++k, out += d.DestStep, row += 3) {
-    out[0] = row[0];
-    out[1] = row[1];
-    out[2] = row[2];
+  switch (d.DestStep / Bytes) {
+    case 1:
+      std::memcpy(out, row, size_t(d.RowPixels) * Bytes);
+      break;
+    case 2:
+      PlaceSpaced<Bytes, 2 * Bytes>(out, row, d.RowPixels);
+      break;
+    case 4:
+      PlaceSpaced<Bytes, 4 * Bytes>(out, row, d.RowPixels);
+      break;
+    default:
+      PlaceSpaced<Bytes, 8 * Bytes>(out, row, d.RowPixels);
+      break;
   }
 }
 
@@ -219,10 +233,10 @@ void TOrbPNGReadStream::SelectRowConverter() {
         PixelPlacer = &PlacePixels4;
         break;
       case 8:
-        PixelPlacer = &PlacePixels8;
+        PixelPlacer = &PlacePixels<1>;
         break;
       default:
-        PixelPlacer = &PlacePixels24;
+        PixelPlacer = &PlacePixels<3>;
         break;
     }
   }

@@ -161,9 +161,10 @@ inline PaethRanges RangesOf(__m128i b, __m128i c) {
 // The chain carries t = out - L' + 0x80 for each pixel, L' the range start of the pixel to its
 // right, rather than out itself: the next pixel compares it at once, so a pixel costs a lane
 // shift, a compare and two blends in sequence. The stored bytes are t + L' - 0x80.
+// Three-byte pixels go five to a vector, whose 16th byte is stored back as it was.
 template <int Bpp>
 bool PaethRow(const uint8_t* in, uint8_t* out, const uint8_t* above, int length) {
-  constexpr int step = kStep<Bpp>;
+  constexpr int step = Bpp == 3 ? 15 : kStep<Bpp>;
   const __m128i bias = _mm_set1_epi8(-128);
   int i = 0;
   if (length >= 16) {
@@ -192,7 +193,12 @@ bool PaethRow(const uint8_t* in, uint8_t* out, const uint8_t* above, int length)
         const __m128i inSecond = _mm_cmpgt_epi8(ta, ranges.firstWidth);
         t = Blend(Blend(first, second, inSecond), _mm_add_epi8(left, ta), beyond);
       }
-      Store<step>(out + i, _mm_add_epi8(t, unbias));
+      const __m128i stored = _mm_add_epi8(t, unbias);
+      if constexpr (step == 15)
+        Store<16>(out + i,
+                  Blend(stored, x, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1)));
+      else
+        Store<step>(out + i, stored);
       carry = Top<step>(t);
       ranges = next;
     }
