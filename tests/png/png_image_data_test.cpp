@@ -207,14 +207,17 @@ TEST(ImageData, PaethTiesGoLeftThenAbove) {
 
 // Every routine this machine runs (the byte-by-byte one and the vector ones) against the plain
 // reconstruction: random rows of every filter type and byte distance, of every length up to a few
-// vectors and of a 2048-pixel row, in place and into another row. Half the rows hold only bytes
-// near 0, 128 and 255, where sums wrap and the predictor's ranges meet their ends.
+// vectors and of a 2048-pixel row, in place and into another row. Some rows hold only bytes near
+// 0, 128 and 255, where sums wrap and the predictor's ranges meet their ends; in some every byte
+// is 7 under a flat row, where Paeth picks the left neighbour all along the row.
 TEST(ImageData, EveryUnfilterRoutineAgreesWithThePlainOne) {
   std::mt19937 gen(5);
   const uint8_t edges[] = {0, 1, 2, 127, 128, 129, 253, 254, 255};
-  const auto randomRow = [&](int length, bool nearEdges) {
-    Bytes row(size_t(length), 0);
-    for (auto& b : row) b = nearEdges ? edges[gen() % std::size(edges)] : uint8_t(gen());
+  enum Kind { kRandom, kNearEdges, kFlat };
+  const auto randomRow = [&](int length, Kind kind) {
+    Bytes row(size_t(length), 7);
+    if (kind == kFlat) return row;
+    for (auto& b : row) b = kind == kNearEdges ? edges[gen() % std::size(edges)] : uint8_t(gen());
     return row;
   };
   for (int bpp : {1, 2, 3, 4, 6, 8}) {
@@ -225,8 +228,8 @@ TEST(ImageData, EveryUnfilterRoutineAgreesWithThePlainOne) {
       SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(bpp) + " bytes a pixel");
       for (int filter = 0; filter <= 4; ++filter) {
         for (int length : lengths) {
-          for (bool nearEdges : {false, true}) {
-            const Bytes in = randomRow(length, nearEdges), above = randomRow(length, nearEdges);
+          for (Kind kind : {kRandom, kNearEdges, kFlat}) {
+            const Bytes in = randomRow(length, kind), above = randomRow(length, kind);
             Bytes want(in.size()), into(in.size()), inPlace = in;
             ASSERT_TRUE(UnfilterPlain(filter, in.data(), want.data(), above.data(), length, bpp));
             ASSERT_TRUE(r.routine(filter, in.data(), into.data(), above.data(), length));
