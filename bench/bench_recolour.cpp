@@ -83,9 +83,9 @@ void BM_PlainRemap(benchmark::State& state) {
   MakeSheet(sheet, pf8bit);
   std::array<uint8_t, 256> map;
   for (int i = 0; i < 256; ++i) map[size_t(i)] = uint8_t(255 - i);
-  const std::vector<uint8_t>& src = sheet.Image().pixels;
+  const TPixelBytes& src = sheet.Image().pixels;
   for (auto _ : state) {
-    std::vector<uint8_t> out(src);
+    TPixelBytes out(src);
     for (uint8_t& v : out) v = map[v];
     benchmark::DoNotOptimize(out.data());
   }

@@ -100,6 +100,11 @@ void TBitmap::SetPalette(TPalettePtr palette) {
   Changed(this);
 }
 
+uint32_t TBitmap::FillValue(const TBitmapImage& image) const {
+  const TColor brush = canvas_ ? canvas_->BrushColor() : clWhite;
+  return EncodePixelValue(image, ResolveColor(brush));
+}
+
 void TBitmap::Resize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
@@ -108,8 +113,7 @@ void TBitmap::Resize(int width, int height) {
   next->width = width;
   next->height = height;
   next->CopyFormat(old);
-  const TColor brush = canvas_ ? canvas_->BrushColor() : clWhite;
-  const uint32_t white = EncodePixelValue(*next, ResolveColor(brush));
+  const uint32_t white = FillValue(*next);
   // White is usually one byte repeated (24-bit, indexed); then the store is made white at once.
   const std::optional<uint8_t> whiteByte = RepeatedByte(white, next->bitsPerPixel);
   AllocatePixels(*next, whiteByte.value_or(0));
@@ -123,6 +127,29 @@ void TBitmap::Resize(int width, int height) {
     }
   }
   image_ = std::move(next);
+}
+
+uint32_t TBitmap::SetSizeUnfilled(int width, int height) {
+  auto next = std::make_unique<TBitmapImage>();
+  next->width = std::max(width, 0);
+  next->height = std::max(height, 0);
+  next->CopyFormat(*image_);
+  const uint32_t value = FillValue(*next);
+  AllocateUnfilledPixels(*next);
+  image_ = std::move(next);
+  Changed(this);
+  return value;
+}
+
+void TBitmap::FillRows(int from, int to, uint32_t value) {
+  TBitmapImage& image = MutableImage();
+  const std::optional<uint8_t> repeated = RepeatedByte(value, image.bitsPerPixel);
+  // As Resize fills: the whole row with a repeated byte, else the pixels and zero padding.
+  for (int y = std::max(from, 0); y < std::min(to, image.height); ++y) {
+    uint8_t* row = image.Row(y);
+    std::memset(row, repeated.value_or(0), image.stride);
+    if (!repeated) FillRow(row, image.width, image.bitsPerPixel, value);
+  }
 }
 
 void TBitmap::SetWidth(int width) {

@@ -55,6 +55,12 @@ class TBitmap : public TGraphic {
   // The first byte of row `row` (row 0 at the top); counts as a write.
   uint8_t* ScanLine(int row);
 
+  // For a reader that writes whole rows itself: the size of SetWidth then SetHeight, with the
+  // pixel bytes left unset. Answers the pixel value SetHeight would have filled them with, which
+  // FillRows gives the rows [from, to) that the reader did not write.
+  uint32_t SetSizeUnfilled(int width, int height);
+  void FillRows(int from, int to, uint32_t value);
+
   // Made on first use; belongs to this Bitmap.
   TCanvas& Canvas();
   bool HasCanvas() const { return canvas_ != nullptr; }
@@ -76,6 +82,8 @@ class TBitmap : public TGraphic {
  private:
   void MakePrivate();
   void Resize(int width, int height);
+  // The pixel value new pixels take: the canvas brush's colour, white without a canvas.
+  uint32_t FillValue(const TBitmapImage& image) const;
 
   std::shared_ptr<TBitmapImage> image_;
   TColor transparentColor_ = clNotSet;

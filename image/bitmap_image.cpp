@@ -1,6 +1,7 @@
 #include "image/bitmap_image.h"
 
 #include <bit>
+#include <optional>
 
 #include "image/exceptions.h"
 #include "image/size_limits.h"
@@ -78,17 +79,32 @@ std::unique_ptr<TBitmapImage> TBitmapImage::Clone() const {
   return copy;
 }
 
-void AllocatePixels(TBitmapImage& image, uint8_t fill) {
+namespace {
+
+void MakeStore(TBitmapImage& image, std::optional<uint8_t> fill) {
   image.pixels.clear();
   image.stride = CheckedStride(image.width, image.bitsPerPixel).value_or(0);
   if (image.width <= 0 || image.height <= 0) return;
   auto bytes = CheckedStoreSize(image.width, image.height, image.bitsPerPixel);
   if (!bytes) throw EOutOfResources(msg::kOutOfResources);
   try {
-    image.pixels.assign(*bytes, fill);
+    if (fill)
+      image.pixels.assign(*bytes, *fill);
+    else
+      image.pixels.resize(*bytes);
   } catch (const std::bad_alloc&) {
     throw EOutOfResources(msg::kOutOfResources);
   }
+}
+
+}  // namespace
+
+void AllocatePixels(TBitmapImage& image, uint8_t fill) {
+  MakeStore(image, fill);
+}
+
+void AllocateUnfilledPixels(TBitmapImage& image) {
+  MakeStore(image, std::nullopt);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "image/color.h"
@@ -36,6 +37,25 @@ struct MaskChannel {
   int bits = 0;
 };
 
+// Leaves new bytes as the heap gives them. AllocatePixels fills every store it makes; only a reader
+// that writes every row itself takes a store unfilled (TBitmap::SetSizeUnfilled).
+template <class T>
+struct UnfilledAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnfilledAllocator<U>;
+  };
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using TPixelBytes = std::vector<uint8_t, UnfilledAllocator<uint8_t>>;
+
 // The pixels and everything that travels with them; Bitmaps share one of these until a write.
 struct TBitmapImage {
   int width = 0;
@@ -50,7 +70,7 @@ struct TBitmapImage {
   mutable TPalettePtr tablePalette;  // made from the colour table on first read
   bool topDown = false;
   uint32_t stride = 0;
-  std::vector<uint8_t> pixels;
+  TPixelBytes pixels;
 
   // Kept from a BMP file so that the writer can give it back.
   bool coreHeader = false;
@@ -88,6 +108,8 @@ std::unique_ptr<TBitmapImage> MakeImage(TPixelFormat format, int width, int heig
 
 // Allocates the pixels for the image's width, height and bits per pixel, every byte `fill`.
 void AllocatePixels(TBitmapImage& image, uint8_t fill = 0);
+// The same store with its bytes left unset, for a writer of every byte.
+void AllocateUnfilledPixels(TBitmapImage& image);
 
 std::vector<TRGBQuad> DefaultColorTable(TPixelFormat format, const TPalette* currentPalette);
 

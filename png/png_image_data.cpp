@@ -159,7 +159,12 @@ void TOrbPNGReadStream::ReadImageData() {
   }
   CheckImageSize();
   if (Inflater.StartInflater() != 0) throw EOrbPNG(pngmsg::kZlib);
-  const ScopeExit finish([this] {
+  // Whole rows are written as they come, so the bitmap is made without a fill; the rows a failed
+  // or stopped read does not reach get it afterwards. Adam7 passes place pixels among others.
+  WritesEveryRow = LastPass == 0;
+  int rowsWritten = 0;
+  const ScopeExit finish([this, &rowsWritten] {
+    if (WritesEveryRow) DestBitmap->FillRows(rowsWritten, DestBitmap->Height(), UnwrittenFill);
     Inflater.ResetInflater();
     Inflater.EndInflater();
     FreeRowBuffers();
@@ -213,6 +218,7 @@ void TOrbPNGReadStream::ReadImageData() {
         RowConverter(*this, scanline, alphaLine ? alphaLine : AlphaRow);
         std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
       }
+      rowsWritten = y + 1;
       if (rowNumber % 4 == 2 || h < 4) StepProgress(rowNumber);
       ++rowNumber;
       if (Stopped) break;

@@ -260,8 +260,12 @@ void TOrbCustomGraphicReadStream::PrepareBitmap() {
   DestBitmap->SetTransparent(false);
   // A count of 0 (image data before any header) makes a 24-bit bitmap.
   DestBitmap->SetPixelFormat(PixelFormatForBits(DestBitCount, pf24bit));
-  DestBitmap->SetWidth(Width);
-  DestBitmap->SetHeight(Height);
+  if (WritesEveryRow) {
+    UnwrittenFill = DestBitmap->SetSizeUnfilled(Width, Height);
+  } else {
+    DestBitmap->SetWidth(Width);
+    DestBitmap->SetHeight(Height);
+  }
   if (PaletteBuffer) DestBitmap->SetPalette(MakePalette(PaletteBuffer.get(), PaletteCount));
 }
 

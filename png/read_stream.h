@@ -102,6 +102,10 @@ class TOrbCustomGraphicReadStream : public TOrbCustomReadStream {
   TBitmap* DestBitmap = nullptr;
   std::unique_ptr<uint8_t[]> PaletteBuffer;
   bool NoBitmap = false;
+  // Set by a format reader that writes every row of the bitmap itself: PrepareBitmap leaves the
+  // pixels unset, and the reader gives the rows it does not reach UnwrittenFill (FillRows).
+  bool WritesEveryRow = false;
+  uint32_t UnwrittenFill = 0;
 };
 
 }  // namespace tinct

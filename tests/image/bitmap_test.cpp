@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "image/bitmap.h"
 #include "image/canvas.h"
 #include "image/exceptions.h"
@@ -129,6 +131,34 @@ TEST(Bitmap, ResizeKeepsTheTopLeftAndFillsWhite) {
   EXPECT_EQ(b.Canvas().Pixels(0, 0), kRed);
   EXPECT_EQ(b.Canvas().Pixels(1, 0), clWhite);
   EXPECT_EQ(b.Canvas().Pixels(2, 0), clWhite);
+}
+
+// A reader that writes rows itself sizes the Bitmap unfilled and fills the rows it did not write:
+// those rows end byte for byte as SetWidth and SetHeight make them, padding included, in every
+// format and with the canvas brush's colour where the Bitmap has a canvas.
+TEST(Bitmap, RowsFilledLaterEndAsAResizeFillsThem) {
+  for (TPixelFormat format : {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit}) {
+    for (bool brush : {false, true}) {
+      TBitmap resized, unfilled;
+      for (TBitmap* b : {&resized, &unfilled}) {
+        b->SetPixelFormat(format);
+        if (brush) b->Canvas().SetBrushColor(kBlue);
+      }
+      resized.SetWidth(7);
+      resized.SetHeight(3);
+      const uint32_t fill = unfilled.SetSizeUnfilled(7, 3);
+      ASSERT_EQ(unfilled.Width(), 7);
+      ASSERT_EQ(unfilled.Height(), 3);
+      std::fill_n(unfilled.ScanLine(0), unfilled.Image().stride, uint8_t(0xA5));  // "written"
+      unfilled.FillRows(1, 3, fill);
+      const TBitmapImage& want = resized.Image();
+      const TBitmapImage& got = unfilled.Image();
+      for (int y = 1; y < 3; ++y)
+        EXPECT_TRUE(std::equal(want.Row(y), want.Row(y) + want.stride, got.Row(y)))
+            << format << (brush ? " with a brush" : "") << ", row " << y;
+      EXPECT_EQ(got.Row(0)[0], 0xA5);
+    }
+  }
 }
 
 TEST(Bitmap, Failures) {

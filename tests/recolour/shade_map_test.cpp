@@ -79,7 +79,7 @@ TEST_P(ShadeMapAgrees, WithComparingEveryShadeThroughTheCanvas) {
     before.SetImage(std::move(image));
 
     const int source = int(pick(13)), target = round == 5 ? source : int(pick(13));
-    std::vector<uint8_t> results[3];
+    TPixelBytes results[3];
     int i = 0;
     for (DispatchMode mode :
          {DispatchMode::EveryComparison, DispatchMode::Never, DispatchMode::Irregular}) {
