@@ -195,27 +195,30 @@ void TOrbPNGReadStream::ReadImageData() {
     }
     Inflater.RowBytes = int((int64_t(RowPixels) * Inflater.SourceBitsPerPixel + 7) / 8) + 1;
     std::memset(Inflater.PreviousRow, 0, size_t(Inflater.RowBytes));
+    // Rows of every column (a whole image, or Adam7's last pass in whole bytes) go straight into
+    // the bitmap; the bitmap's row that the pass wrote last is then the row above. Whole images
+    // end their rows in zero padding, as a copy of a cleared row buffer did.
+    const bool wholeRows = g.columnStep == 1 && (LastPass == 0 || DestBitCount >= 8);
     const uint8_t* above = Inflater.PreviousRow + 1;
     for (int y = g.firstRow; y < h; y += g.rowStep) {
       uint8_t* scanline = DestBitmap->ScanLine(y);
       uint8_t* alphaLine = AlphaTarget ? AlphaTarget->ScanLine(y) : nullptr;
-      if (LastPass != 0) {
-        if (Inflater.ReadRow() < 0) throw EOrbPNG(pngmsg::kReadError);
-        PixelPlacer(*this, scanline, RowConverter(*this, ConvertedRow, AlphaRow));
-        if (alphaLine) AlphaPlacer(*this, alphaLine, AlphaRow);
-        std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
-      } else if (PlainRows) {
-        // Unfiltered straight into the bitmap, whose previous row is the row above.
+      if (wholeRows && PlainRows) {
         if (Inflater.InflateRow(Inflater.CurrentRow, Inflater.RowBytes) < 0 ||
             !Inflater.KnownFilter())
           throw EOrbPNG(pngmsg::kReadError);
-        ClearRowPadding(scanline);
+        if (LastPass == 0) ClearRowPadding(scanline);
         Inflater.UnfilterInto(scanline, above);
         above = scanline;
+      } else if (wholeRows) {
+        if (Inflater.ReadRow() < 0) throw EOrbPNG(pngmsg::kReadError);
+        if (LastPass == 0) ClearRowPadding(scanline);
+        RowConverter(*this, scanline, alphaLine ? alphaLine : AlphaRow);
+        std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
       } else {
         if (Inflater.ReadRow() < 0) throw EOrbPNG(pngmsg::kReadError);
-        ClearRowPadding(scanline);
-        RowConverter(*this, scanline, alphaLine ? alphaLine : AlphaRow);
+        PixelPlacer(*this, scanline, RowConverter(*this, ConvertedRow, AlphaRow));
+        if (alphaLine) AlphaPlacer(*this, alphaLine, AlphaRow);
         std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
       }
       rowsWritten = y + 1;

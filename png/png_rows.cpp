@@ -104,16 +104,22 @@ void PlacePixels4(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* row) {
 // four, and as a constant it lets the compiler unroll the loop.
 template <int Bytes, int Step>
 void PlaceSpaced(uint8_t* out, const uint8_t* row, int pixels) {
-  for (int k = 0; k < pixels; ++k, out += Step, row += Bytes)
-    for (int b = 0; b < Bytes; ++b) out[b] = row[b];
+  for (int k = 0; k < pixels; ++k, out += Step, row += Bytes) {
+    if constexpr (Bytes == 3) {
+      // Two bytes and one: left to itself the compiler moves the three bytes one at a time.
+      std::memcpy(out, row, 2);
+      out[2] = row[2];
+    } else {
+      *out = *row;
+    }
+  }
 }
 
-// Adam7's last pass fills whole rows: one copy.
 template <int Bytes>
 void PlacePixels(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* row) {
   uint8_t* out = scanline + d.DestStart;
   switch (d.DestStep / Bytes) {
-    case 1:
+    case 1:  // Adam7's last pass, which ReadImageData writes straight into the bitmap instead
       std::memcpy(out, row, size_t(d.RowPixels) * Bytes);
       break;
     case 2:
