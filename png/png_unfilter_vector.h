@@ -11,6 +11,7 @@
 
 #include <immintrin.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -78,8 +79,17 @@ inline __m128i PixelSums(__m128i v) {
 // The vector's last pixel in every pixel slot of the vector.
 template <int Bpp, int Step>
 inline __m128i SpreadLast(__m128i v) {
+#if defined(__SSSE3__)
+  alignas(16) static constexpr auto kLanes = [] {
+    std::array<int8_t, 16> lanes{};
+    for (int q = 0; q < 16; ++q) lanes[size_t(q)] = int8_t(Step - Bpp + q % Bpp);
+    return lanes;
+  }();
+  return _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes.data())));
+#else
   const __m128i last = _mm_srli_si128(_mm_slli_si128(v, 16 - Step), 16 - Bpp);
   return PixelSums<Bpp, Step>(last);
+#endif
 }
 
 bool UpRow(const uint8_t* in, uint8_t* out, const uint8_t* above, int length) {
