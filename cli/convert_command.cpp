@@ -18,13 +18,16 @@ void AddConvertCommand(CLI::App& app, ConvertOptions& options) {
 }
 
 int RunConvert(const ConvertOptions& options) {
+  // A load error is about the input and names it; a save error names the output itself.
+  TLoadedFile input;
   try {
-    TLoadedFile input;
     LoadAsOpenCommand(options.input, input);
-    SaveAsSaveCommand(input.image, &input, options.output, options.png);
-  } catch (const ENoImageData& e) {
+  } catch (const std::exception& e) {
     std::cerr << options.input << ": " << e.what() << "\n";
     return 1;
+  }
+  try {
+    SaveAsSaveCommand(input.image, &input, options.output, options.png);
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

@@ -36,7 +36,7 @@ void LoadAsOpenCommand(const std::string& name, TLoadedFile& file) {
     case OpenKind::None:
       break;
   }
-  throw Exception(name + ": not a .bmp, .BMP, .png or .PNG file");
+  throw Exception("not a .bmp, .BMP, .png or .PNG file");
 }
 
 SaveFormat SaveFormatOf(const std::string& name) {

@@ -210,6 +210,10 @@ TEST_F(Cli, Errors) {
   }
   EXPECT_FALSE(fs::exists(Path("o.bmp")));
   EXPECT_EQ(Run("--help").status, 0);
+  // A refused input is named once, whichever command met it.
+  for (const std::string& command : {"convert picture.gif " + Path("o.bmp"),
+                                     "recolour --swap 0:4 picture.gif -o " + Path("o.bmp")})
+    EXPECT_EQ(Run(command).err, "picture.gif: not a .bmp, .BMP, .png or .PNG file\n") << command;
 }
 
 TEST_F(Cli, VersionIsTheProjectsAndNeedsNoCommand) {
