@@ -41,12 +41,12 @@ void TfrmMain::btnSaveClick() {
 }
 
 TDialogSpec TfrmMain::SaveDialogSpec() const {
-  TDialogSpec spec = sd;
+  TDialogSpec dialog = sd;
   if (lastOpenedPng_) {
-    spec.selectedFilter = 1;
-    spec.defaultExt = "*.png";
+    dialog.selectedFilter = 1;
+    dialog.defaultExt = "*.png";
   }
-  return spec;
+  return dialog;
 }
 
 void TfrmMain::btnCloseClick() {

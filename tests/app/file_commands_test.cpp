@@ -251,10 +251,10 @@ TEST_F(SaveCommandTest, TheDialogueOpensOnTheFormatLastOpened) {
     window.dialogs.asked.clear();
     Save(std::nullopt);
     ASSERT_EQ(window.dialogs.asked.size(), 1u);
-    const TDialogSpec& spec = window.dialogs.asked[0];
-    EXPECT_EQ(spec.filter, form().sd.filter);
-    EXPECT_EQ(spec.selectedFilter, c.filter);
-    EXPECT_EQ(spec.defaultExt, c.ext);
+    const TDialogSpec& dialog = window.dialogs.asked[0];
+    EXPECT_EQ(dialog.filter, form().sd.filter);
+    EXPECT_EQ(dialog.selectedFilter, c.filter);
+    EXPECT_EQ(dialog.defaultExt, c.ext);
   }
 }
 

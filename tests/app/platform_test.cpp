@@ -39,15 +39,15 @@ TEST(QtNameFiltersTest, DefaultSuffixIsTheFirstPatternsExtension) {
 // the user selects.
 TEST(QtFileDialogTest, SaveSuffixFollowsTheSelectedFilter) {
   TScriptedWindow window;
-  TDialogSpec spec = window.form->sd;
-  spec.selectedFilter = 1;
-  spec.defaultExt = "*.png";
+  TDialogSpec request = window.form->sd;
+  request.selectedFilter = 1;
+  request.defaultExt = "*.png";
   QFileDialog dialog;
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  ConfigureQtFileDialog(dialog, spec);
+  ConfigureQtFileDialog(dialog, request);
   EXPECT_EQ(dialog.selectedNameFilter(), "PortableNetworkGraphic (*.png) (*.png *.PNG)");
   EXPECT_EQ(dialog.defaultSuffix(), "png");
-  const QStringList filters = QtNameFilters(spec.filter);
+  const QStringList filters = QtNameFilters(request.filter);
   emit dialog.filterSelected(filters[0]);
   EXPECT_EQ(dialog.defaultSuffix(), "bmp");
   emit dialog.filterSelected(filters[1]);
