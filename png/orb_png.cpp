@@ -1,8 +1,8 @@
 #include "png/orb_png.h"
 
 #include "image/scope_exit.h"
-#include "png/png_read_stream.h"
-#include "png/png_writer.h"
+#include "png/decode/png_read_stream.h"
+#include "png/encode/png_writer.h"
 
 namespace tinct {
 

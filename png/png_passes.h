@@ -17,4 +17,13 @@ constexpr int PassCount(int length, int first, int step) {
   return length > first ? (length - first + step - 1) / step : 0;
 }
 
+// Rows across all passes, counted from the height alone (a pass's rows count even where the
+// image is too narrow for its columns).
+constexpr int PassRowTotal(int interlace, int height) {
+  if (interlace == 0) return height;
+  int total = 0;
+  for (const PassGeometry& pass : kAdam7) total += PassCount(height, pass.firstRow, pass.rowStep);
+  return total;
+}
+
 }  // namespace tinct

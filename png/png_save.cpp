@@ -1,8 +1,8 @@
 #include "png/png_save.h"
 
 #include "image/stream.h"
+#include "png/encode/png_writer.h"
 #include "png/orb_png.h"
-#include "png/png_writer.h"
 
 namespace tinct {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "png/png_filters.h"
+#include "png/png_paeth.h"
 
 namespace tinct::test {
 

@@ -1,7 +1,7 @@
 // The signature, the header's checks and messages, and the readers of the ancillary chunks.
 #include <gtest/gtest.h>
 
-#include "png/png_read_stream.h"
+#include "png/decode/png_read_stream.h"
 #include "tests/png/png_test_util.h"
 
 namespace tinct {

@@ -8,8 +8,10 @@
 #include <tuple>
 #include <vector>
 
-#include "png/png_read_stream.h"
-#include "png/png_vector.h"
+#include "png/decode/png_read_stream.h"
+#include "png/decode/png_vector.h"
+#include "png/png_paeth.h"
+#include "png/png_passes.h"
 #include "tests/png/png_test_util.h"
 
 namespace tinct {
@@ -192,10 +194,10 @@ TEST(ImageData, DataThatStopsBeforeTheLastRowIsAReadError) {
 }
 
 TEST(ImageData, ProgressRowsOverAllPasses) {
-  EXPECT_EQ(TOrbPNGReadStream::PassRowTotal(1, 8), 15);
-  EXPECT_EQ(TOrbPNGReadStream::PassRowTotal(1, 1), 4);
-  EXPECT_EQ(TOrbPNGReadStream::PassRowTotal(1, 100), 188);
-  EXPECT_EQ(TOrbPNGReadStream::PassRowTotal(0, 100), 100);
+  EXPECT_EQ(PassRowTotal(1, 8), 15);
+  EXPECT_EQ(PassRowTotal(1, 1), 4);
+  EXPECT_EQ(PassRowTotal(1, 100), 188);
+  EXPECT_EQ(PassRowTotal(0, 100), 100);
 }
 
 TEST(ImageData, PaethTiesGoLeftThenAbove) {

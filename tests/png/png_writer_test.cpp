@@ -10,8 +10,8 @@
 #include <fstream>
 #include <map>
 
-#include "png/png_filters.h"
-#include "png/png_writer.h"
+#include "png/decode/png_unfilter.h"
+#include "png/encode/png_writer.h"
 #include "tests/png/png_round_trip.h"
 
 namespace tinct {

@@ -1,4 +1,4 @@
-#include "png/png_write_plan.h"
+#include "png/encode/png_write_plan.h"
 
 #include <algorithm>
 #include <array>

@@ -7,9 +7,9 @@
 #include <zlib.h>
 
 #include "image/color.h"
-#include "png/png_filters.h"
+#include "png/decode/buffered_read_stream.h"
+#include "png/decode/png_unfilter.h"
 #include "png/png_types.h"
-#include "png/read_stream.h"
 
 namespace tinct {
 
@@ -52,7 +52,10 @@ struct RowInflater {
 using TRowConverter = const uint8_t* (*)(TOrbPNGReadStream& decoder, uint8_t* out, uint8_t* alpha);
 using TPixelPlacer = void (*)(TOrbPNGReadStream& decoder, uint8_t* scanline, const uint8_t* row);
 
-// The PNG decoder: one object per load.
+// The PNG decoder: one object per load. Its members are written in three files:
+// png_read_stream.cpp (the chunk walk and each chunk's reader), png_image_data.cpp (the row
+// inflater and the passes over the image data) and png_rows.cpp (the row routines bound once per
+// image, and the bitmap's preparation).
 class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
  public:
   enum : uint8_t { HeaderRead = 1, ImageDataDone = 2, EndReached = 4, PaletteRead = 8 };
@@ -64,9 +67,6 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
 
   void LoadStream() override;
   void PrepareBitmap() override;
-
-  // Rows across all passes, counted from the height alone.
-  static int PassRowTotal(int interlace, int height);
 
   // The row machinery (png_image_data.cpp).
   RowInflater Inflater{*this};

@@ -1,3 +1,4 @@
+// TOrbPNGReadStream (png_read_stream.h): the row inflater and the passes over the image data.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -6,10 +7,10 @@
 #include "image/bitmap.h"
 #include "image/scope_exit.h"
 #include "image/size_limits.h"
+#include "png/decode/png_read_stream.h"
 #include "png/png_error.h"
 #include "png/png_palette.h"
 #include "png/png_passes.h"
-#include "png/png_read_stream.h"
 #include "png/zlib_heap.h"
 
 namespace tinct {
@@ -99,12 +100,6 @@ int RowInflater::Unfilter() {
 
 bool RowInflater::UnfilterInto(uint8_t* out, const uint8_t* above) {
   return UnfilterRow(CurrentRow[0], CurrentRow + 1, out, above, RowBytes - 1);
-}
-
-int TOrbPNGReadStream::PassRowTotal(int interlace, int height) {
-  if (interlace == 0) return height;
-  const int h = height;
-  return 2 * ((h + 7) / 8) + (h + 3) / 8 + (h + 3) / 4 + (h + 1) / 4 + (h + 1) / 2 + h / 2;
 }
 
 void TOrbPNGReadStream::AllocateRowBuffers() {

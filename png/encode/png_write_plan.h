@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "image/bitmap_image.h"
-#include "png/png_row_pack.h"
+#include "png/encode/png_row_pack.h"
 
 namespace tinct {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "png/png_filters.h"
+#include "png/decode/png_unfilter.h"
 
 namespace tinct {
 

@@ -1,4 +1,4 @@
-#include "png/png_writer.h"
+#include "png/encode/png_writer.h"
 
 #include <zlib.h>
 
@@ -13,12 +13,11 @@
 #include "image/exceptions.h"
 #include "image/size_limits.h"
 #include "image/stream.h"
+#include "png/encode/png_filter_choice.h"
+#include "png/encode/png_write_plan.h"
 #include "png/orb_png.h"
 #include "png/png_error.h"
-#include "png/png_filter_choice.h"
 #include "png/png_passes.h"
-#include "png/png_read_stream.h"
-#include "png/png_write_plan.h"
 #include "png/zlib_heap.h"
 
 namespace tinct {
@@ -199,7 +198,7 @@ void WriteImageData(const TOrbPNG& png, const PngWritePlan& plan, const TPNGComp
 
   const bool adam7 = png.Interlace != 0;
   Bytes whole(adam7 ? size_t(rowBytes(width)) : 0);  // a row before its pass's pixels are picked
-  SaveProgress progress(png, TOrbPNGReadStream::PassRowTotal(adam7 ? 1 : 0, height));
+  SaveProgress progress(png, PassRowTotal(adam7 ? 1 : 0, height));
   int rowsDone = 0;
   for (int pass = 0; pass < (adam7 ? 7 : 1); ++pass) {
     const PassGeometry g = adam7 ? kAdam7[pass] : kWholeImage;

@@ -1,4 +1,4 @@
-#include "png/png_read_stream.h"
+#include "png/decode/png_read_stream.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "png/read_stream.h"
+#include "png/decode/buffered_read_stream.h"
 
 #include <algorithm>
 #include <cstring>

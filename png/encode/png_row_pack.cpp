@@ -1,4 +1,4 @@
-#include "png/png_row_pack.h"
+#include "png/encode/png_row_pack.h"
 
 #include <cstring>
 

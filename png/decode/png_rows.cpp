@@ -1,12 +1,13 @@
-// PNG rows into bitmap pixels: the routines bound once per image and the bitmap's preparation.
+// TOrbPNGReadStream (png_read_stream.h), PNG rows into bitmap pixels: the routines bound once per
+// image and the bitmap's preparation.
 #include <array>
 #include <cstring>
 
 #include "image/bitmap.h"
+#include "png/decode/png_read_stream.h"
+#include "png/decode/png_vector.h"
 #include "png/png_error.h"
 #include "png/png_palette.h"
-#include "png/png_read_stream.h"
-#include "png/png_vector.h"
 
 namespace tinct {
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "image/stream.h"
-#include "png/read_stream.h"
+#include "png/decode/buffered_read_stream.h"
 
 namespace tinct {
 namespace {

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "png/png_filters.h"
-#include "png/png_vector.h"
+#include "png/decode/png_unfilter.h"
+#include "png/decode/png_vector.h"
 
 namespace tinct {
 namespace {

@@ -1,4 +1,4 @@
-#include "png/png_filter_choice.h"
+#include "png/encode/png_filter_choice.h"
 
 #include <bit>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "image/exceptions.h"
 
-#include "png/png_filters.h"
+#include "png/png_paeth.h"
 #include "png/png_types.h"
 
 namespace tinct {

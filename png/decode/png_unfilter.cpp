@@ -1,8 +1,9 @@
-#include "png/png_filters.h"
+#include "png/decode/png_unfilter.h"
 
 #include <cstring>
 
-#include "png/png_vector.h"
+#include "png/decode/png_vector.h"
+#include "png/png_paeth.h"
 
 namespace tinct {
 

@@ -1,6 +1,6 @@
 // The vector routines on SSE2, which every x86-64 processor has.
-#include "png/png_convert_vector.h"
-#include "png/png_unfilter_vector.h"
+#include "png/decode/png_rows_vector.h"
+#include "png/decode/png_unfilter_vector.h"
 
 namespace tinct {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "png/png_vector.h"
+#include "png/decode/png_vector.h"
 
 namespace tinct {
 namespace {
