@@ -1,28 +1,18 @@
 #include "app/file_commands.h"
 
 #include "app/main_window.h"
-#include "image/picture.h"
-#include "png/png_open.h"
-#include "png/png_save.h"
+#include "png/image_file.h"
 
 namespace tinct {
 
 void TfrmMain::btnBeforeClick() {
   const auto name = platform_.dialogs.Execute(od);
-  if (!name) return;
   // Any name but the four exact spellings is passed over without a word.
-  switch (OpenKindOf(*name)) {
-    case OpenKind::Bmp:
-      imgBefore->Picture().LoadFromFile(*name);
-      lastOpenedPng_ = false;
-      break;
-    case OpenKind::Png:
-      LoadPngInto(*name, imgBefore->Picture().Bitmap());
-      lastOpenedPng_ = true;
-      break;
-    case OpenKind::None:
-      break;
-  }
+  if (!name || ImageFormatOf(*name) == ImageFormat::None) return;
+  TLoadedFile file;
+  LoadByName(*name, file);
+  imgBefore->Picture().Bitmap().Assign(&file.image);
+  lastOpenedPng_ = file.png != nullptr;
 }
 
 void TfrmMain::btnSaveClick() {
@@ -34,10 +24,7 @@ void TfrmMain::btnSaveClick() {
   }
   const auto name = platform_.dialogs.Execute(SaveDialogSpec());
   if (!name) return;
-  if (OpenKindOf(*name) == OpenKind::Png)
-    SaveBitmapAsPng(copy, *name, TPngSaveOptions{.stampTime = true});
-  else
-    copy.SaveToFile(*name);
+  SaveByName(copy, nullptr, *name, TPngSaveOptions{.stampTime = true});
 }
 
 TDialogSpec TfrmMain::SaveDialogSpec() const {

@@ -8,7 +8,7 @@
 #include "app/main_window.h"
 #include "app/qt_platform.h"
 #include "image/scope_exit.h"
-#include "png/png_open.h"
+#include "png/image_file.h"
 
 int main(int argc, char** argv) {
   // The PNG graphic is known to the picture registry for exactly the program's lifetime.

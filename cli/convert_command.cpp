@@ -27,7 +27,7 @@ int RunConvert(const ConvertOptions& options) {
     return 1;
   }
   try {
-    SaveAsSaveCommand(input.image, &input, options.output, options.png);
+    SaveByName(input.image, &input, options.output, options.png);
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "png/png_save.h"
+#include "png/image_file.h"
 
 namespace CLI {
 class App;

@@ -7,7 +7,7 @@
 #include "cli/info_command.h"
 #include "cli/recolour_command.h"
 #include "cli/variants_command.h"
-#include "png/png_open.h"
+#include "png/image_file.h"
 
 int main(int argc, char** argv) {
   // A batch loads and saves one image after another, each with its rows and zlib's state of a

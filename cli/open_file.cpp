@@ -2,67 +2,17 @@
 
 #include <CLI/CLI.hpp>
 
-#include "image/exceptions.h"
-#include "image/picture.h"
 #include "png/orb_png.h"
 
 namespace tinct {
 
-TLoadedFile::TLoadedFile() = default;
-TLoadedFile::~TLoadedFile() = default;
-
-const TBitmap* TLoadedFile::AlphaMask() const {
-  return png && png->HasAlpha ? png->AlphaBitmap.get() : nullptr;
-}
-
 void LoadAsOpenCommand(const std::string& name, TLoadedFile& file) {
-  file.name = name;
-  switch (OpenKindOf(name)) {
-    case OpenKind::Bmp: {
-      TPicture picture;
-      picture.LoadFromFile(name);
-      file.image.Assign(&picture.Bitmap());
-      file.png.reset();
-      return;
-    }
-    case OpenKind::Png: {
-      auto png = std::make_unique<TOrbPNG>();
-      png->LoadFromFile(name);
-      if (png->Empty()) throw ENoImageData();
-      file.image.Assign(png.get());
-      file.png = std::move(png);
-      return;
-    }
-    case OpenKind::None:
-      break;
-  }
-  throw Exception("not a .bmp, .BMP, .png or .PNG file");
-}
-
-SaveFormat SaveFormatOf(const std::string& name) {
-  return OpenKindOf(name) == OpenKind::Png ? SaveFormat::Png : SaveFormat::Bmp;
-}
-
-void SaveAsSaveCommand(const TBitmap& image, const TLoadedFile* source, const std::string& name,
-                       const TPngSaveOptions& options) {
-  if (image.Empty()) throw Exception(kNothingToWrite);
-  if (SaveFormatOf(name) == SaveFormat::Bmp) {
-    TBitmap copy;
-    copy.Assign(&image);
-    copy.SaveToFile(name);
-    return;
-  }
-  if (source && source->png) {
-    // The file's own graphic with the new pixels: everything else it read is written back.
-    TOrbPNG png;
-    png.Assign(source->png.get());
-    png.HasAlpha = source->png->HasAlpha;
-    png.BitDepth = source->png->BitDepth;
-    png.Assign(&image);
-    SavePngFile(png, name, options);
-    return;
-  }
-  SaveBitmapAsPng(image, name, options);
+  TLoadedFile loaded;
+  LoadByName(name, loaded);
+  if (loaded.png && loaded.image.Empty()) throw ENoImageData();
+  file.name = loaded.name;
+  file.image.Assign(&loaded.image);
+  file.png = std::move(loaded.png);
 }
 
 void AddPngSaveFlags(CLI::App& command, TPngSaveOptions& options) {

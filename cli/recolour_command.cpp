@@ -81,7 +81,7 @@ void RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
     pass.Run(image);
     image.Assign(&host.result);
   }
-  SaveAsSaveCommand(image, &input, output, options);
+  SaveByName(image, &input, output, options);
   result.Assign(&image);
 }
 

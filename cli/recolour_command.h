@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "png/png_save.h"
+#include "png/image_file.h"
 
 namespace CLI {
 class App;
@@ -15,7 +15,6 @@ class App;
 namespace tinct {
 
 class TBitmap;
-struct TLoadedFile;
 
 struct RecolourOptions {
   std::vector<std::string> swaps;  // FROM:TO, applied in order
@@ -36,7 +35,7 @@ struct RampSwap {
 };
 
 // Runs the swaps in order over the loaded file's image as convert followed by copy-back would,
-// and writes the result to `output` as SaveAsSaveCommand does, in the input's own format when
+// and writes the result to `output` as SaveByName does, in the input's own format when
 // the name picks it; `result` is given the image written.
 void RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
                   const std::string& output, const TPngSaveOptions& options, TBitmap& result);

@@ -52,8 +52,8 @@ void AddVariantsCommand(CLI::App& app, VariantsOptions& options) {
   cmd->add_option("--sheet", options.sheet,
                   "PNG (or BMP) file showing the input and every variant in list order")
       ->check([](const std::string& s) {
-        return OpenKindOf(s) != OpenKind::None ? std::string()
-                                               : "the sheet is a .png or .bmp file: " + s;
+        return ImageFormatOf(s) != ImageFormat::None ? std::string()
+                                                     : "the sheet is a .png or .bmp file: " + s;
       });
   cmd->add_option("--zoom", options.zoom,
                   "enlargement of the sheet's tiles; default: the least of 1, 2, 4 that makes "
@@ -90,7 +90,7 @@ int RunVariants(const VariantsOptions& options) {
       ComposeSheet(tiles,
                    TransparentPixels(original, input.AlphaMask() ? *input.AlphaMask() : noMask),
                    options.zoom ? options.zoom : SheetZoom(original.Height()), sheet);
-      SaveAsSaveCommand(sheet, nullptr, options.sheet, options.png);
+      SaveByName(sheet, nullptr, options.sheet, options.png);
     }
   } catch (const std::exception& e) {
     std::cerr << options.input << ": " << e.what() << "\n";

@@ -5,8 +5,8 @@
 #include "app/file_commands.h"
 #include "app_fixtures.h"
 #include "image/exceptions.h"
+#include "png/image_file.h"
 #include "png/orb_png.h"
-#include "png/png_save.h"
 #include "recolour/recolour_pass.h"
 #include "scripted_platform.h"
 #include "tests/support/cli_fixture.h"
@@ -233,7 +233,7 @@ TEST_F(SaveCommandTest, TheDialogueOpensOnTheFormatLastOpened) {
   form().ResultBuffer()->Assign(MakeIndexedBitmap(4, 3).get());
   const std::string bmp = dir.Path("in.bmp"), png = dir.Path("in.png");
   MakeIndexedBitmap(3, 2)->SaveToFile(bmp);
-  SaveBitmapAsPng(*MakeIndexedBitmap(3, 2), png, {});
+  SaveByName(*MakeIndexedBitmap(3, 2), nullptr, png, {});
   struct Case {
     std::string open;  // empty: nothing opened
     int filter;

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "image/picture.h"
-#include "png/png_open.h"
+#include "png/image_file.h"
 #include "tests/png/png_test_util.h"
 
 namespace tinct {
@@ -118,19 +118,20 @@ TEST(OrbPNG, MacBinaryHeaderIsPassedOver) {
 TEST(OpenBranch, DecodedImageReplacesTheBitmapAndFailuresKeepIt) {
   const std::string good = WriteFile("good.png", KeyedPalettePng());
   const std::string bad = WriteFile("bad.png", Bytes{1, 2, 3});
-  TBitmap dest;
-  LoadPngInto(good, dest);
+  TLoadedFile file;
+  const TBitmap& dest = file.image;
+  LoadByName(good, file);
   EXPECT_EQ(dest.Width(), 7);
   EXPECT_TRUE(dest.Transparent());
   EXPECT_EQ(dest.TransparentColor(), 0x01000002u);
   try {
-    LoadPngInto(bad, dest);
+    LoadByName(bad, file);
     FAIL();
   } catch (const EOrbPNG& e) {
     EXPECT_STREQ(e.what(), "PNG LoadStream: Not PNG Format");
   }
   EXPECT_EQ(dest.Width(), 7);
-  EXPECT_THROW(LoadPngInto(good + ".missing", dest), EFOpenError);
+  EXPECT_THROW(LoadByName(good + ".missing.png", file), EFOpenError);
   EXPECT_EQ(dest.Width(), 7);
 
   RegisterPngFormat();

@@ -1,0 +1,118 @@
+#include "png/image_file.h"
+
+#include <string_view>
+
+#include "image/picture.h"
+#include "image/stream.h"
+#include "png/encode/png_writer.h"
+#include "png/orb_png.h"
+
+namespace tinct {
+
+namespace {
+
+void LoadBmp(const std::string& name, TLoadedFile& file) {
+  TPicture picture;
+  picture.LoadFromFile(name);
+  file.image.Assign(&picture.Bitmap());
+  file.png.reset();
+}
+
+void LoadPng(const std::string& name, TLoadedFile& file) {
+  auto png = std::make_unique<TOrbPNG>();
+  png->LoadFromFile(name);
+  file.image.Assign(png.get());
+  file.png = std::move(png);
+}
+
+void SaveBmp(const TBitmap& image, const TLoadedFile*, const std::string& name,
+             const TPngSaveOptions&) {
+  image.SaveToFile(name);
+}
+
+void SavePng(const TBitmap& image, const TLoadedFile* source, const std::string& name,
+             const TPngSaveOptions& options) {
+  TOrbPNG png;
+  if (source && source->png) {
+    // The file's own graphic with the new pixels: everything else it read is written back.
+    png.Assign(source->png.get());
+    png.HasAlpha = source->png->HasAlpha;
+    png.BitDepth = source->png->BitDepth;
+    png.Assign(&image);
+  } else {
+    png.Assign(&image);
+    png.Gamma = 0;
+    png.ModificationTime = {};
+  }
+  png.StampTime = options.stampTime;
+  if (options.smallest) {
+    const auto candidates = BestCompressions();
+    SaveFileReplacing(name, [&](TStream& stream) { WriteSmallestPng(png, stream, candidates); });
+    return;
+  }
+  png.RowFilter = rfByImageKind;
+  png.SaveToFile(name);
+}
+
+// Every format a name can pick: the spellings of its extension, its reader and its writer.
+struct TFormatEntry {
+  ImageFormat format;
+  std::string_view extensions[2];
+  void (*load)(const std::string& name, TLoadedFile& file);
+  void (*save)(const TBitmap& image, const TLoadedFile* source, const std::string& name,
+               const TPngSaveOptions& options);
+};
+
+constexpr TFormatEntry kFormats[] = {
+    {ImageFormat::Bmp, {".bmp", ".BMP"}, &LoadBmp, &SaveBmp},
+    {ImageFormat::Png, {".png", ".PNG"}, &LoadPng, &SavePng},
+};
+// What a name of no format is written as.
+constexpr const TFormatEntry& kDefaultWriter = kFormats[0];
+
+const TFormatEntry* EntryOf(std::string_view name) {
+  for (const TFormatEntry& entry : kFormats) {
+    for (std::string_view extension : entry.extensions) {
+      if (name.ends_with(extension)) return &entry;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ImageFormat ImageFormatOf(const std::string& name) {
+  const TFormatEntry* entry = EntryOf(name);
+  return entry ? entry->format : ImageFormat::None;
+}
+
+TLoadedFile::TLoadedFile() = default;
+TLoadedFile::~TLoadedFile() = default;
+
+const TBitmap* TLoadedFile::AlphaMask() const {
+  return png && png->HasAlpha ? png->AlphaBitmap.get() : nullptr;
+}
+
+void LoadByName(const std::string& name, TLoadedFile& file) {
+  const TFormatEntry* entry = EntryOf(name);
+  if (!entry) throw Exception(kNoImageFormat);
+  entry->load(name, file);
+  file.name = name;
+}
+
+void SaveByName(const TBitmap& image, const TLoadedFile* source, const std::string& name,
+                const TPngSaveOptions& options) {
+  if (image.Empty()) throw Exception(kNothingToWrite);
+  const TFormatEntry* entry = EntryOf(name);
+  (entry ? *entry : kDefaultWriter).save(image, source, name, options);
+}
+
+void RegisterPngFormat() {
+  TPicture::RegisterFileFormat("PNG", "PNG Format", TOrbPNG::kClass);
+}
+
+void UnregisterPngFormat() {
+  TPicture::UnregisterGraphicClass(TOrbPNG::kClass);
+}
+
+}  // namespace tinct
