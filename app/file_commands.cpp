@@ -1,18 +1,61 @@
 #include "app/file_commands.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/handler_guard.h"
 #include "app/main_window.h"
+#include "image/exceptions.h"
 #include "png/image_file.h"
 
 namespace tinct {
 
+std::optional<std::string> DroppedFile(const QMimeData& data) {
+  const QList<QUrl> urls = data.urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return std::nullopt;
+  return QFile::encodeName(urls.first().toLocalFile()).toStdString();
+}
+
 void TfrmMain::btnBeforeClick() {
   const auto name = platform_.dialogs.Execute(od);
+  if (!name) return;
+  LoadIntoBefore(*name);
+}
+
+void TfrmMain::OpenFile(const std::string& name) {
+  RunHandler(platform_.messages, [this, &name] { LoadIntoBefore(name); });
+}
+
+void TfrmMain::LoadIntoBefore(const std::string& name) {
   // Any name but the four exact spellings is passed over without a word.
-  if (!name || ImageFormatOf(*name) == ImageFormat::None) return;
+  if (ImageFormatOf(name) == ImageFormat::None) return;
   TLoadedFile file;
-  LoadByName(*name, file);
+  LoadByName(name, file);
+  if (file.png && file.image.Empty()) throw EInvalidGraphic(FormatMessage(kNoImageData, {name}));
   imgBefore->Picture().Bitmap().Assign(&file.image);
   lastOpenedPng_ = file.png != nullptr;
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+  // Refused drops leave the cursor showing that nothing would happen.
+  if (event->mimeData() && DroppedFile(*event->mimeData())) event->acceptProposedAction();
+}
+
+void TfrmMain::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData() && DroppedFile(*event->mimeData())) event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+  const auto name = event->mimeData() ? DroppedFile(*event->mimeData()) : std::nullopt;
+  if (!name) return;
+  event->acceptProposedAction();
+  // The file opens once the drop has returned, so that a message box about it does not hold
+  // the program the file came from.
+  QTimer::singleShot(0, this, [this, file = *name] { OpenFile(file); });
 }
 
 void TfrmMain::btnSaveClick() {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QLocale>
 #include <QTranslator>
 
@@ -7,6 +8,7 @@
 #include "app/handler_guard.h"
 #include "app/main_window.h"
 #include "app/qt_platform.h"
+#include "app/start_up.h"
 #include "image/scope_exit.h"
 #include "png/image_file.h"
 
@@ -21,6 +23,10 @@ int main(int argc, char** argv) {
   // The window's own captions are fixed; only Qt's dialogues follow the desktop's language.
   QTranslator qtTexts;
   tinct::InstallQtTranslations(qtTexts, QLocale());
+  QCommandLineParser parser;
+  tinct::AddStartOptions(parser);
+  parser.process(app);  // --help, --version and a wrong argument end here, on the terminal
+  const tinct::TStartOptions options = tinct::StartOptionsOf(parser);
 
   tinct::TQtFileDialogs dialogs;
   tinct::TQtMessageBoxes messages;
@@ -37,8 +43,7 @@ int main(int argc, char** argv) {
     });
     dialogs.SetParent(&frmMain);
     messages.SetParent(&frmMain);
-    frmMain.CentreOnDesktop();
-    frmMain.show();
+    tinct::ShowAtStartUp(frmMain, options);
     status = QApplication::exec();
   });
   return status;

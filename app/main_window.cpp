@@ -7,8 +7,10 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QScreen>
+#include <QShortcut>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/handler_guard.h"
 #include "app/jpeg_decode.h"
@@ -36,17 +38,6 @@ void InstallFontFallbacks() {
   QFont::insertSubstitutions("ＭＳ Ｐ明朝", {"IPAPMincho", "IPA P明朝"});
 }
 
-void FillColourList(QComboBox& list) {
-  for (const TRampColour& colour : kRampColours) {
-    QPixmap swatch(16, 16);
-    swatch.fill(QColor(colour.red, colour.green, colour.blue));
-    list.addItem(QIcon(swatch),
-                 QString::fromUtf8(colour.caption.data(), qsizetype(colour.caption.size())));
-    // Rows of the open list are 16 pixels high, the swatch's own height.
-    list.setItemData(list.count() - 1, QSize(0, 16), Qt::SizeHintRole);
-  }
-}
-
 }  // namespace
 
 TfrmMain::TfrmMain(TPlatform platform, QWidget* parent)
@@ -64,8 +55,9 @@ TfrmMain::TfrmMain(TPlatform platform, QWidget* parent)
   icon.addFile(":/tinct/tinct_16.png", QSize(16, 16));
   setWindowIcon(icon);
 
-  FillColourList(*cmbBefore);
-  FillColourList(*cmbAfter);
+  const std::vector<TColourItem> colours = BuiltInColourItems();
+  FillColourList(*cmbBefore, colours);
+  FillColourList(*cmbAfter, colours);
   rgItems->setId(rgItem0, 0);
   rgItems->setId(rgItem1, 1);
   rgItems->setId(rgItem2, 2);
@@ -76,6 +68,9 @@ TfrmMain::TfrmMain(TPlatform platform, QWidget* parent)
   LoadWaitIllustration();
   Panel_Wait->installEventFilter(this);
   lbl->installEventFilter(this);
+  // A file dropped anywhere on the window, the views included, opens into "Before".
+  setAcceptDrops(true);
+  AddShortcuts();
 
   Connect(btnBefore, &QPushButton::clicked, &TfrmMain::btnBeforeClick);
   Connect(btnSave, &QPushButton::clicked, &TfrmMain::btnSaveClick);
@@ -151,11 +146,31 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void TfrmMain::AddShortcuts() {
+  // Each key presses its button, so that it does whatever the click does.
+  const std::pair<QKeyCombination, QPushButton*> keys[] = {{Qt::CTRL | Qt::Key_O, btnBefore},
+                                                           {Qt::CTRL | Qt::Key_S, btnSave},
+                                                           {Qt::CTRL | Qt::Key_Q, btnClose}};
+  for (const auto& [key, button] : keys) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+  }
+}
+
 void TfrmMain::CentreOnDesktop() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
-  const QRect desktop = screen->availableGeometry();
-  move(desktop.center() - QPoint(width() / 2, height() / 2));
+  QRect frame = frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  move(frame.topLeft());
+  // Before the window manager has framed the window its frame is the client area alone.
+  centreFramePending_ = frame.size() == size();
+}
+
+void TfrmMain::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // The window manager has put its frame around the window: centre that frame once.
+  if (centreFramePending_ && isVisible() && frameGeometry().size() != size()) CentreOnDesktop();
 }
 
 void TfrmMain::FormCreate() {
@@ -165,6 +180,13 @@ void TfrmMain::FormCreate() {
   resultBuffer_ = std::make_unique<TBitmap>();
   Panel_Wait->setGeometry(rect());
   FitWaitPanel();
+}
+
+void TfrmMain::SetColourItems(const std::vector<TColourItem>& items) {
+  FillColourList(*cmbBefore, items);
+  FillColourList(*cmbAfter, items);
+  cmbBefore->setCurrentIndex(0);
+  cmbAfter->setCurrentIndex(0);
 }
 
 void TfrmMain::FormClose() {

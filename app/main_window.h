@@ -4,7 +4,10 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/colour_lists.h"
 #include "app/platform.h"
 #include "image/bitmap.h"
 #include "image/color.h"
@@ -49,7 +52,16 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
   const std::array<TPaletteEntry, 256>& PaletteTable() const { return paletteTable_; }
   const TPlatform& Platform() const { return platform_; }
 
+  // Places the window's frame in the middle of the desktop. Under a window manager the frame's
+  // size is known only once the window is shown; the window centres itself again then.
   void CentreOnDesktop();
+
+  // Opens `name` into the "Before" view as the open command does with a chosen name; a failure
+  // is shown as a message. Start-up and dropped files come in here.
+  void OpenFile(const std::string& name);
+
+  // Refills both colour lists with `items`, in their order, and selects the first in each.
+  void SetColourItems(const std::vector<TColourItem>& items);
 
   void FormCreate();
   void FormClose();
@@ -87,7 +99,11 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   using Handler = void (TfrmMain::*)();
@@ -97,11 +113,16 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
   void FitLabelsToCaptions();
   void FitWaitPanel();
   void LoadWaitIllustration();
+  void AddShortcuts();
+  // The open command once it has a name (file_commands.cpp); failures pass on to the caller.
+  void LoadIntoBefore(const std::string& name);
 
   TPlatform platform_;
   std::unique_ptr<TBitmap> resultBuffer_;
   int zoomFactor_ = 1;
   bool lastOpenedPng_ = false;
+  // Set while the window waits to learn its frame's size from the window manager.
+  bool centreFramePending_ = false;
   std::array<TPaletteEntry, 256> paletteTable_{};
   // A pass dispatches events, so the window can be asked to close while it runs; the close is
   // put off until the pass has stopped.

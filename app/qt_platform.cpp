@@ -39,19 +39,27 @@ bool InstallQtTranslations(QTranslator& translator, const QLocale& locale) {
 
 void ConfigureQtFileDialog(QFileDialog& dialog, const TDialogSpec& request) {
   const QStringList filters = QtNameFilters(request.filter);
+  // Qt would show each filter's patterns after a description that already names them.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilters(filters);
   if (request.selectedFilter > 0 && request.selectedFilter < filters.size())
     dialog.selectNameFilter(filters[request.selectedFilter]);
   dialog.setDefaultSuffix(QtDefaultSuffix(request.defaultExt));
   if (request.kind == TDialogKind::Save) {
-    // The patterns of each filter, in the order Qt lists them, for the suffix of the one chosen.
-    QStringList patterns;
+    // Each filter's description and patterns, in the order Qt lists them, for the suffix of the
+    // one chosen. Qt's own dialogue names the chosen filter by what its list shows, which is
+    // the description alone while the details are hidden.
+    QStringList descriptions, patterns;
     const QStringList parts = QString::fromStdString(request.filter).split(u'|');
-    for (qsizetype i = 1; i < parts.size(); i += 2) patterns << parts[i];
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+      descriptions << parts[i].trimmed();
+      patterns << parts[i + 1];
+    }
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog, filters, patterns](const QString& filter) {
-                       const qsizetype at = filters.indexOf(filter);
-                       if (at >= 0 && at < patterns.size())
+                     [&dialog, filters, descriptions, patterns](const QString& filter) {
+                       qsizetype at = filters.indexOf(filter);
+                       if (at < 0) at = descriptions.indexOf(filter.trimmed());
+                       if (at >= 0)
                          dialog.setDefaultSuffix(QtDefaultSuffix(patterns[at].toStdString()));
                      });
   }

@@ -30,11 +30,17 @@ void TRecolourPass::Run(const TBitmap& before) {
   running_ = true;
   // The closing message is still part of the pass: a convert reached from it does nothing.
   const ScopeExit ended([this] { running_ = false; });
-  const bool completed = RunCovered(before);
-  host_.ShowMessage(completed ? kCompletedMessage : kStoppedMessage);
+  bool swapped = false;
+  const bool completed = RunCovered(before, swapped);
+  if (!completed)
+    host_.ShowMessage(kStoppedMessage);
+  else if (swapped)
+    host_.ShowMessage(kCompletedMessage);
+  else
+    host_.ShowMessage(std::string(kCompletedMessage) + "\n" + kNothingSwappedLine);
 }
 
-bool TRecolourPass::RunCovered(const TBitmap& before) {
+bool TRecolourPass::RunCovered(const TBitmap& before, bool& swapped) {
   // The window is uncovered again however the pass ends; an error itself is the caller's to show.
   const ScopeExit uncover([this] {
     map_.reset();
@@ -56,8 +62,18 @@ bool TRecolourPass::RunCovered(const TBitmap& before) {
   host_.SetProgressPosition(0);
   maximum_ = host_.ProgressMaximum();
 
+  // Kept to tell afterwards whether the pass changed anything; a handler run inside the pass
+  // may give the "Before" view another image.
+  TBitmap original;
+  original.Assign(&before);
   const bool completed = Walk(*work);
-  if (completed) host_.PassCompleted(*work);
+  if (completed) {
+    // A pixel matched and was written; with two different colours picked, it counts once the
+    // pixels differ (ramps that share their colours, such as a palette of zeros, change nothing).
+    swapped = workWritten_ && (host_.SourceColour() == host_.TargetColour() ||
+                               work->Image().pixels != original.Image().pixels);
+    host_.PassCompleted(*work);
+  }
   return completed;  // the work copy goes before the window is uncovered
 }
 

@@ -15,6 +15,9 @@ inline constexpr const char* kStopPrompt = "処理を中断するにはここを
 // The stop label's caption once clicked; the pass stops when it finds it.
 inline constexpr const char* kStopMarker = "中止中";
 inline constexpr const char* kCompletedMessage = "処理が完了しました！";
+// Added under the completed message when the pass changed no pixel, so that a swap that found
+// nothing to swap is not taken for one that worked.
+inline constexpr const char* kNothingSwappedLine = "左で選んだ色の画素は一つもありませんでした。";
 inline constexpr const char* kStoppedMessage = "ユーザーによって中止されました。";
 
 // The progress bar's maximum for an image of `pixels` pixels: 240 more than the pixel count, so
@@ -38,7 +41,8 @@ class TRecolourPass {
 
  private:
   // The pass under the wait panel, up to the closing message; true when it completed.
-  bool RunCovered(const TBitmap& before);
+  // `swapped` tells whether the completed pass found the source colour and changed a pixel.
+  bool RunCovered(const TBitmap& before, bool& swapped);
   bool Walk(TBitmap& work);
   void CompareShade(TBitmap& work, int x, int y, int shade);
   void RunPixels(TBitmap& work, int64_t first, int64_t last);

@@ -110,6 +110,31 @@ TEST_F(OpenCommandTest, EmptyBmpFileEmptiesTheViewQuietly) {
   ExpectBeforeViewSize(0, 0);
 }
 
+// A PNG whose chunks end before its image data decodes to nothing: the user is told why, and the
+// "Before" view keeps the picture it had instead of going blank.
+TEST_F(OpenCommandTest, PngWithoutImageDataIsReportedAndKeepsTheImage) {
+  const std::string whole = dir.Path("whole.png");
+  SaveByName(*MakeIndexedBitmap(3, 2), nullptr, whole, {});
+  const std::string bytes = test::Slurp(whole);
+  const size_t idat = bytes.find("IDAT") - 4;  // the chunk's length field
+  const std::pair<const char*, size_t> cuts[] = {
+      {"before-idat.png", idat}, {"in-idat-length.png", idat + 2}, {"after-ihdr.PNG", 33}};
+  for (const auto& [file, length] : cuts) {
+    SCOPED_TRACE(file);
+    const std::string name = dir.Path(file);
+    WriteBytes(name, bytes.substr(0, length));
+    window.messages.shown.clear();
+    Open(name);
+    EXPECT_EQ(window.messages.shown, std::vector<std::string>{FormatMessage(kNoImageData, {name})});
+    ExpectBeforeViewSize(5, 4);
+  }
+  // The whole file still opens, and the save dialogue then offers PNG first.
+  window.messages.shown.clear();
+  Open(whole);
+  EXPECT_TRUE(window.messages.shown.empty());
+  ExpectBeforeViewSize(3, 2);
+}
+
 TEST_F(OpenCommandTest, CancelChangesNothing) {
   window.dialogs.answers.push_back(std::nullopt);
   ui().btnBefore->click();
@@ -128,8 +153,8 @@ TEST_F(OpenCommandTest, OpeningLeavesTheResultBufferAlone) {
 }
 
 // What a user does with each file of the PNG conformance suite: open it and convert it. Files
-// with reference pixels open at their size and recolour; the corrupt ones are refused with one
-// message (or, without image data, empty the view quietly) and leave nothing to convert.
+// with reference pixels open at their size and recolour; the corrupt ones, those without image
+// data among them, are refused with one message and leave the view as it was.
 TEST_F(OpenCommandTest, EverySuitePngOpensIntoTheBeforeViewAndRecolours) {
   TINCT_SKIP_WITHOUT_CORPUS();
   namespace fs = std::filesystem;
@@ -145,11 +170,8 @@ TEST_F(OpenCommandTest, EverySuitePngOpensIntoTheBeforeViewAndRecolours) {
     window.messages.shown.clear();
     Open(entry.path().string());
     if (!hasReference) {
-      const TBitmap& shown = ui().imgBefore->Picture().Bitmap();
-      EXPECT_TRUE(window.messages.shown.size() == 1 || shown.Empty());
-      if (!window.messages.shown.empty()) {
-        EXPECT_EQ(shown.Width(), widthBefore);
-      }
+      EXPECT_EQ(window.messages.shown.size(), 1u);
+      EXPECT_EQ(ui().imgBefore->Picture().Width(), widthBefore);
       continue;
     }
     ++decodable;
@@ -157,7 +179,9 @@ TEST_F(OpenCommandTest, EverySuitePngOpensIntoTheBeforeViewAndRecolours) {
     const TBitmap& opened = ui().imgBefore->Picture().Bitmap();
     ASSERT_FALSE(opened.Empty());
     ui().btnChange->click();
-    EXPECT_EQ(window.messages.shown, std::vector<std::string>{kCompletedMessage});
+    ASSERT_EQ(window.messages.shown.size(), 1u);
+    EXPECT_EQ(window.messages.shown[0].substr(0, std::string(kCompletedMessage).size()),
+              kCompletedMessage);
     EXPECT_EQ(form().ResultBuffer()->Width(), opened.Width());
     EXPECT_EQ(form().ResultBuffer()->Height(), opened.Height());
   }

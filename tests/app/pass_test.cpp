@@ -164,6 +164,41 @@ TEST_F(PassTest, CopyBackChainsSwaps) {
   EXPECT_EQ(window.messages.shown.size(), 2u);
 }
 
+// A completed pass that changed no pixel says so under the completed message.
+TEST_F(PassTest, APassThatChangedNothingSaysNoPixelShowedTheSourceColour) {
+  const std::string swappedText = kCompletedMessage;
+  const std::string nothingText = swappedText + "\n" + kNothingSwappedLine;
+  // A true-colour image without a palette: its black pixels equal every shade of the empty
+  // table, and are written black again.
+  TBitmap trueColour;
+  trueColour.SetPixelFormat(pf24bit);
+  trueColour.SetWidth(4);
+  trueColour.SetHeight(2);
+  trueColour.Canvas().SetPixels(1, 1, clBlack);
+  struct Case {
+    const char* what;
+    const TBitmap* image;
+    int source, target;
+    const std::string& message;
+  };
+  const Case cases[] = {
+      {"sky blue to red", sprite.get(), 0, 4, swappedText},
+      {"orange, which the sprite does not show", sprite.get(), 5, 4, nothingText},
+      {"sky blue onto itself", sprite.get(), 0, 0, swappedText},
+      {"a true-colour image", &trueColour, 0, 4, nothingText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.imgBefore->Picture().Bitmap().Assign(c.image);
+    ui.cmbBefore->setCurrentIndex(c.source);
+    ui.cmbAfter->setCurrentIndex(c.target);
+    window.messages.shown.clear();
+    ui.btnChange->click();
+    EXPECT_EQ(window.messages.shown, std::vector<std::string>{c.message});
+    EXPECT_EQ(form.ResultBuffer()->Width(), c.image->Width());
+  }
+}
+
 TEST_F(PassTest, TheCommandLineGivesTheWindowsPixels) {
   TTempDir dir;
   sprite->SaveToFile(dir.Path("sprite.bmp"));

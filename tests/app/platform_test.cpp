@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTranslator>
 
 #include "app/main_window.h"
@@ -35,8 +37,34 @@ TEST(QtNameFiltersTest, DefaultSuffixIsTheFirstPatternsExtension) {
   EXPECT_EQ(QtDefaultSuffix(""), "");
 }
 
+QStringList FilterChoices(const QComboBox& types) {
+  QStringList shown;
+  for (int i = 0; i < types.count(); ++i) shown << types.itemText(i);
+  return shown;
+}
+
+// Each filter shows its caption once, as written, without Qt's copy of the patterns.
+TEST(QtFileDialogTest, FiltersShowTheirCaptionsOnly) {
+  TScriptedWindow window;
+  const std::pair<TDialogSpec, QStringList> cases[] = {
+      {window.form->od,
+       {"対応しているﾌｧｲﾙ (*.bmp;*.png)", "Windowsﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)",
+        "PortableNetworkGraphic (*.png)"}},
+      {window.form->sd, {"Windowsﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)", "PortableNetworkGraphic (*.png)"}}};
+  for (const auto& [request, captions] : cases) {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    ConfigureQtFileDialog(dialog, request);
+    const auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(FilterChoices(*types), captions);
+    // What the dialogue lists still matches by the patterns.
+    EXPECT_EQ(dialog.nameFilters(), QtNameFilters(request.filter));
+  }
+}
+
 // The save dialogue opens on the filter asked for, and a typed name's suffix follows the filter
-// the user selects.
+// the user picks in the dialogue's list.
 TEST(QtFileDialogTest, SaveSuffixFollowsTheSelectedFilter) {
   TScriptedWindow window;
   TDialogSpec request = window.form->sd;
@@ -45,13 +73,19 @@ TEST(QtFileDialogTest, SaveSuffixFollowsTheSelectedFilter) {
   QFileDialog dialog;
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   ConfigureQtFileDialog(dialog, request);
-  EXPECT_EQ(dialog.selectedNameFilter(), "PortableNetworkGraphic (*.png) (*.png *.PNG)");
+  auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+  ASSERT_NE(types, nullptr);
+  EXPECT_EQ(types->currentIndex(), 1);
   EXPECT_EQ(dialog.defaultSuffix(), "png");
-  const QStringList filters = QtNameFilters(request.filter);
-  emit dialog.filterSelected(filters[0]);
+  // The user picks with the keyboard in the dialogue's list of filters.
+  QTest::keyClick(types, Qt::Key_Up);
+  ASSERT_EQ(types->currentIndex(), 0);
   EXPECT_EQ(dialog.defaultSuffix(), "bmp");
-  emit dialog.filterSelected(filters[1]);
+  QTest::keyClick(types, Qt::Key_Down);
   EXPECT_EQ(dialog.defaultSuffix(), "png");
+  // A desktop's own dialogue may name the filter in full.
+  emit dialog.filterSelected(QtNameFilters(request.filter)[0]);
+  EXPECT_EQ(dialog.defaultSuffix(), "bmp");
 }
 
 // Qt's dialogues and message boxes take the texts of the locale's language; a language Qt has no

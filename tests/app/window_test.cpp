@@ -59,6 +59,30 @@ TEST(StartUpTest, WindowIsReadyAsDesigned) {
   EXPECT_TRUE(window.messages.shown.empty());
 }
 
+// The lists are filled from one list of items, for a layout with other ramps than the built-in
+// thirteen; item k is what the pass reads as colour k.
+TEST(ColourListsTest, OtherItemsReplaceTheBuiltInOnesInBothLists) {
+  TScriptedWindow window;
+  TWindowControls& ui = window.ui;
+  ui.cmbBefore->setCurrentIndex(5);
+  const std::vector<TColourItem> items = {
+      {"skin", 240, 200, 160}, {"鎧", 90, 90, 110}, {"x", 0, 0, 0}};
+  window.form->SetColourItems(items);
+  for (QComboBox* list : {ui.cmbBefore, ui.cmbAfter}) {
+    SCOPED_TRACE(list->objectName().toStdString());
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->currentIndex(), 0);
+    for (int k = 0; k < 3; ++k) {
+      const TColourItem& item = items[size_t(k)];
+      EXPECT_EQ(list->itemText(k).toStdString(), item.caption);
+      EXPECT_EQ(SwatchColour(*list, k), QColor(item.red, item.green, item.blue));
+    }
+  }
+  ui.cmbAfter->setCurrentIndex(2);
+  EXPECT_EQ(window.form->SourceColour(), 0);
+  EXPECT_EQ(window.form->TargetColour(), 2);
+}
+
 TEST(WaitPanelTest, CoversTheClientAreaWithTheIllustrationBetweenItsStrips) {
   TScriptedWindow window;
   TfrmMain& form = *window.form;

@@ -20,6 +20,9 @@ using test::MakeIndexed8;
 using test::PixelColour;
 using test::ScriptedHost;
 
+// What a completed pass that changed no pixel says.
+const std::string kNothingSwapped = std::string(kCompletedMessage) + "\n" + kNothingSwappedLine;
+
 std::vector<int> Fill(int count, int index) {
   return std::vector<int>(size_t(count), index);
 }
@@ -55,7 +58,8 @@ TEST(RecolourPass, ProgressCountsFinishedPixelsAgainstTheSizePlus240) {
       EXPECT_FALSE(host.labelVisible);
     }
     EXPECT_EQ(host.dispatches, 2 * 13 * c.width * c.height);
-    EXPECT_EQ(host.messages, (std::vector<std::string>{kCompletedMessage, kCompletedMessage}));
+    // Entry 5 lies in no ramp: nothing is swapped.
+    EXPECT_EQ(host.messages, (std::vector<std::string>{kNothingSwapped, kNothingSwapped}));
   }
 }
 
@@ -91,7 +95,7 @@ TEST(RecolourPass, NothingOpenedCompletesAtOnceWithAnEmptyResult) {
   EXPECT_EQ(host.dispatches, 0);
   EXPECT_EQ(host.completions, 1);
   EXPECT_TRUE(host.result.Empty());
-  EXPECT_EQ(host.messages, std::vector<std::string>{kCompletedMessage});
+  EXPECT_EQ(host.messages, std::vector<std::string>{kNothingSwapped});
 }
 
 TEST(RecolourPass, MaximumIsHeldToWhatThe32BitBarTakes) {
@@ -223,7 +227,7 @@ TEST(RecolourPass, AnExceptionInsideUncoversTheWindowAndAllowsTheNextPass) {
   EXPECT_TRUE(host.messages.empty());
   host.onDispatch = nullptr;
   pass.Run(before);
-  EXPECT_EQ(host.messages, std::vector<std::string>{kCompletedMessage});
+  EXPECT_EQ(host.messages, std::vector<std::string>{kNothingSwapped});
 }
 
 class MatchingRules : public ::testing::TestWithParam<DispatchMode> {
@@ -234,7 +238,7 @@ class MatchingRules : public ::testing::TestWithParam<DispatchMode> {
     host_.target = target;
     host_.due = DueFor(GetParam());
     pass_.Run(before);
-    ASSERT_EQ(host_.messages.back(), kCompletedMessage);
+    ASSERT_EQ(host_.messages.back().rfind(kCompletedMessage, 0), 0u);
   }
   ScriptedHost host_;
   TPaletteTable table_{};
