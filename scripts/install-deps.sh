@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libcli11-dev
   libbenchmark-dev libpng-dev libspng-dev libstb-dev optipng
   clang libclang-rt-14-dev
-  dpkg-dev appstream
+  dpkg-dev appstream desktop-file-utils
 )
 
 missing=()

@@ -60,6 +60,17 @@ appstreamcli validate --no-net "$root"/usr/share/metainfo/org.tinct.tinct.metain
 # The tree as installed: the metainfo's desktop entry and icon are found beside it.
 appstreamcli validate-tree --no-net "$root"
 
+# "Open with" in a file manager: the entry takes the file and names the types the window opens,
+# and the metainfo says the same.
+desktop=$root/usr/share/applications/tinct.desktop
+desktop-file-validate "$desktop"
+grep -qx 'Exec=tinct %f' "$desktop" || fail "the desktop entry does not pass a file: $(grep ^Exec= "$desktop")"
+mimetypes=$(sed -n 's/^MimeType=//p' "$desktop")
+[[ $mimetypes == "image/png;image/bmp;image/x-bmp;" ]] || fail "MimeType: $mimetypes"
+provided=$(sed -n 's|.*<mediatype>\(.*\)</mediatype>.*|\1;|p' \
+  "$root"/usr/share/metainfo/org.tinct.tinct.metainfo.xml | tr -d '\n')
+[[ $provided == "$mimetypes" ]] || fail "the metainfo provides $provided, the entry opens $mimetypes"
+
 for page in tinct tinct-cli; do
   man=$root/usr/share/man/man1/$page.1.gz
   gzip -t "$man" || fail "$page.1.gz is not gzip"
