@@ -167,10 +167,20 @@ void TfrmMain::CentreOnDesktop() {
   centreFramePending_ = frame.size() == size();
 }
 
+void TfrmMain::CentreOnceFramed() {
+  // Once the window has a frame around it (at showing, or when the window manager has framed
+  // it), that frame is centred, once.
+  if (centreFramePending_ && isVisible() && frameGeometry().size() != size()) CentreOnDesktop();
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  CentreOnceFramed();
+}
+
 void TfrmMain::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  // The window manager has put its frame around the window: centre that frame once.
-  if (centreFramePending_ && isVisible() && frameGeometry().size() != size()) CentreOnDesktop();
+  CentreOnceFramed();
 }
 
 void TfrmMain::FormCreate() {

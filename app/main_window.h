@@ -99,6 +99,7 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -114,6 +115,7 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
   void FitWaitPanel();
   void LoadWaitIllustration();
   void AddShortcuts();
+  void CentreOnceFramed();
   // The open command once it has a name (file_commands.cpp); failures pass on to the caller.
   void LoadIntoBefore(const std::string& name);
 

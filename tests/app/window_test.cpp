@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,16 @@ TEST(ColourListsTest, OtherItemsReplaceTheBuiltInOnesInBothLists) {
   ui.cmbAfter->setCurrentIndex(2);
   EXPECT_EQ(window.form->SourceColour(), 0);
   EXPECT_EQ(window.form->TargetColour(), 2);
+}
+
+// Without a window manager the frame is the client area; the middle of what is placed is the
+// middle of the desktop either way.
+TEST(StartUpTest, TheWindowsFrameIsCentredOnTheDesktop) {
+  TScriptedWindow window;
+  window.form->CentreOnDesktop();
+  window.form->show();
+  const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(window.form->frameGeometry().center(), desktop.center());
 }
 
 TEST(WaitPanelTest, CoversTheClientAreaWithTheIllustrationBetweenItsStrips) {
