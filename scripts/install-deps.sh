@@ -11,7 +11,13 @@ packages=(
   libgtest-dev libgmock-dev libcli11-dev
   libbenchmark-dev libpng-dev libspng-dev libstb-dev optipng
   clang libclang-rt-14-dev
-  dpkg-dev appstream desktop-file-utils
+  # The programs the tests and scripts run, which a minimal Debian lacks: dpkg-shlibdeps (with
+  # file) for the package's Depends, appstreamcli and desktop-file-validate for its desktop
+  # files, the system Python with Pillow for the sprite benchmark, clang-format and clang-tidy
+  # for the code's form, glslangValidator for the shaders and headless Chromium for the page
+  # that runs them.
+  dpkg-dev file appstream desktop-file-utils python3-pil
+  clang-format clang-tidy glslang-tools chromium
 )
 
 missing=()
