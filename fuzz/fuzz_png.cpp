@@ -1,53 +1,12 @@
-// Loads arbitrary bytes as a PNG file through the PNG graphic and reads every pixel of the image
-// and of its alpha mask; then writes what it decoded, which must decode again to the same
-// pixels and alpha.
+// Loads arbitrary bytes as a PNG file and reads every pixel of the image and of its alpha mask.
+// Only the reader runs here, so that each input costs a decode and no more; the writer has
+// fuzz_png_roundtrip.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
-#include "image/exceptions.h"
-#include "image/stream.h"
-#include "png/orb_png.h"
-#include "sample_pixels.h"
-
-namespace {
-
-// Whatever the load left (a failed load keeps the rows already placed) is written, with the
-// row filters the input's last byte names, and read back.
-void WriteAndReadBack(tinct::TOrbPNG& png, uint8_t filters) {
-  if (png.Empty()) return;
-  png.StampTime = false;
-  png.RowFilter = filters;
-  tinct::TMemoryStream written;
-  try {
-    png.SaveToStream(written);
-  } catch (const tinct::EOutOfResources&) {
-    return;  // a PNG row past the pixel-store limit (a wide 1-bit image raised to 8 bits)
-  }
-  written.SetPosition(0);
-  tinct::TOrbPNG back;
-  back.LoadFromStream(written);  // a file of ours that fails to load is a fault too
-  bool same = tinct::fuzz::SameSampledPixels(*png.ImageBitmap, *back.ImageBitmap);
-  if (same && png.HasAlpha && png.AlphaBitmap->Width() == png.Width() &&
-      png.AlphaBitmap->Height() == png.Height())
-    same = back.HasAlpha && tinct::fuzz::SameSampledPixels(*png.AlphaBitmap, *back.AlphaBitmap);
-  if (!same) std::abort();
-}
-
-}  // namespace
+#include "load_png.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tinct::TOrbPNG png;
-  tinct::TBorrowedMemoryStream in({data, size});
-  try {
-    png.LoadFromStream(in);
-  } catch (const tinct::Exception&) {
-    // A failed load keeps the rows already placed; they must read as well.
-  }
-  uint32_t sum =
-      tinct::fuzz::SamplePixels(*png.ImageBitmap) + tinct::fuzz::SamplePixels(*png.AlphaBitmap);
-  tinct::TBitmap bitmap;
-  bitmap.Assign(&png);
-  WriteAndReadBack(png, size ? data[size - 1] : 0);
-  return int(sum & 0);
+  return int(tinct::fuzz::LoadPng(png, data, size) & 0);
 }

@@ -1,0 +1,24 @@
+// Loads arbitrary bytes as a BMP file, saves what it read to memory and reads that back: the same
+// size, pixel format and pixels.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "image/stream.h"
+#include "load_bmp.h"
+#include "round_trip.h"
+#include "sample_pixels.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  tinct::TBitmap bitmap;
+  if (!tinct::fuzz::LoadBmp(bitmap, data, size) || !tinct::fuzz::SmallEnoughToRoundTrip(bitmap))
+    return 0;
+  tinct::TMemoryStream written;
+  bitmap.SaveToStream(written);
+  written.SetPosition(0);
+  tinct::TBitmap back;
+  back.LoadFromStream(written);  // a file of ours that fails to load is a fault too
+  if (back.PixelFormat() != bitmap.PixelFormat() || !tinct::fuzz::SameSampledPixels(bitmap, back))
+    std::abort();
+  return 0;
+}
