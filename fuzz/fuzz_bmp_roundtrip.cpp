@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   written.SetPosition(0);
   tinct::TBitmap back;
   back.LoadFromStream(written);  // a file of ours that fails to load is a fault too
-  if (back.PixelFormat() != bitmap.PixelFormat() || !tinct::fuzz::SameSampledPixels(bitmap, back))
+  if (back.PixelFormat() != bitmap.PixelFormat() || !tinct::fuzz::SamePixels(bitmap, back))
     std::abort();
   return 0;
 }

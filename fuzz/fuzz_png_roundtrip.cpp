@@ -25,10 +25,10 @@ void WriteAndReadBack(tinct::TOrbPNG& png, uint8_t filters) {
   written.SetPosition(0);
   tinct::TOrbPNG back;
   back.LoadFromStream(written);  // a file of ours that fails to load is a fault too
-  bool same = tinct::fuzz::SameSampledPixels(*png.ImageBitmap, *back.ImageBitmap);
+  bool same = tinct::fuzz::SamePixels(*png.ImageBitmap, *back.ImageBitmap);
   if (same && png.HasAlpha && png.AlphaBitmap->Width() == png.Width() &&
       png.AlphaBitmap->Height() == png.Height())
-    same = back.HasAlpha && tinct::fuzz::SameSampledPixels(*png.AlphaBitmap, *back.AlphaBitmap);
+    same = back.HasAlpha && tinct::fuzz::SamePixels(*png.AlphaBitmap, *back.AlphaBitmap);
   if (!same) std::abort();
 }
 
