@@ -40,6 +40,7 @@ inline uint32_t SamplePixels(TBitmap& bitmap) {
 // the round trips write.
 inline bool SamePixels(TBitmap& a, TBitmap& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  if (a.Width() <= 0) return true;  // no pixels, in a billion rows of them perhaps
   const auto& canvasA = a.Canvas();
   const auto& canvasB = b.Canvas();
   for (int y = 0; y < a.Height(); ++y)
