@@ -13,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tinct::TBitmap bitmap;
   if (!tinct::fuzz::LoadBmp(bitmap, data, size) || !tinct::fuzz::SmallEnoughToRoundTrip(bitmap))
     return 0;
+  // An image without pixels (no rows, however wide) is written as no bytes at all, which read
+  // back as the empty image, of no size.
+  if (bitmap.Empty()) return 0;
   tinct::TMemoryStream written;
   bitmap.SaveToStream(written);
   written.SetPosition(0);
