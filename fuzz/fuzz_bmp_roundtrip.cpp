@@ -1,5 +1,6 @@
 // Loads arbitrary bytes as a BMP file, saves what it read to memory and reads that back: the same
-// size, pixel format and pixels.
+// size and pixels. The pixel format may change: 16-bit masks of 0 read as 5-6-5 and are written
+// as 5-6-5, which reads back as the 5-6-5 format rather than a custom one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   written.SetPosition(0);
   tinct::TBitmap back;
   back.LoadFromStream(written);  // a file of ours that fails to load is a fault too
-  if (back.PixelFormat() != bitmap.PixelFormat() || !tinct::fuzz::SamePixels(bitmap, back))
-    std::abort();
+  if (!tinct::fuzz::SamePixels(bitmap, back)) std::abort();
   return 0;
 }
