@@ -5,6 +5,7 @@
 
 #include "cli/convert_command.h"
 #include "cli/info_command.h"
+#include "cli/lut_command.h"
 #include "cli/recolour_command.h"
 #include "cli/variants_command.h"
 #include "png/image_file.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
   tinct::AddRecolourCommand(app, recolour);
   tinct::VariantsOptions variants;
   tinct::AddVariantsCommand(app, variants);
+  tinct::LutOptions lut;
+  tinct::AddLutCommand(app, lut);
 
   try {
     app.parse(argc, argv);
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
   if (app.got_subcommand("convert")) status = tinct::RunConvert(convert);
   if (app.got_subcommand("recolour")) status = tinct::RunRecolour(recolour);
   if (app.got_subcommand("variants")) status = tinct::RunVariants(variants);
+  if (app.got_subcommand("lut")) status = tinct::RunLut(lut);
   tinct::UnregisterPngFormat();
   return status;
 }

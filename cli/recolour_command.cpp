@@ -68,12 +68,12 @@ std::optional<RampSwap> ParseSwap(const std::string& text) {
 
 }  // namespace
 
-void RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
-                  const std::string& output, const TPngSaveOptions& options, TBitmap& result) {
+void RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps, const std::string& name,
+              TBitmap& result) {
   TBitmap image;
-  image.Assign(&input.image);
+  image.Assign(&input);
   TPaletteTable table{};  // as the window holds it at start-up
-  CliHost host(input.name, ::isatty(STDERR_FILENO) == 1);
+  CliHost host(name, !name.empty() && ::isatty(STDERR_FILENO) == 1);
   TRecolourPass pass(host, table);
   for (size_t i = 0; i < swaps.size(); ++i) {
     host.swap = swaps[i];
@@ -81,6 +81,13 @@ void RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
     pass.Run(image);
     image.Assign(&host.result);
   }
+  result.Assign(&image);
+}
+
+void RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
+                  const std::string& output, const TPngSaveOptions& options, TBitmap& result) {
+  TBitmap image;
+  RunSwaps(input.image, swaps, input.name, image);
   SaveByName(image, &input, output, options);
   result.Assign(&image);
 }

@@ -34,6 +34,12 @@ struct RampSwap {
   int to = 0;
 };
 
+// Runs the swaps in order over `input` as convert followed by copy-back would and gives
+// `result` the image they leave. `name` is what the progress line on a terminal names; empty,
+// none is drawn.
+void RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps, const std::string& name,
+              TBitmap& result);
+
 // Runs the swaps in order over the loaded file's image as convert followed by copy-back would,
 // and writes the result to `output` as SaveByName does, in the input's own format when
 // the name picks it; `result` is given the image written.

@@ -1,0 +1,148 @@
+#include "cli/lut_command.h"
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "cli/open_file.h"
+#include "cli/palette_lut.h"
+#include "cli/recolour_command.h"
+#include "image/bitmap.h"
+#include "png/orb_png.h"
+#include "png/png_palette.h"
+#include "recolour/ramp.h"
+
+namespace tinct {
+
+namespace {
+
+// What the table's tEXt comment starts with, followed by the rows' names joined by ", ": a
+// viewer that is handed only the two files can still name the rows.
+constexpr std::string_view kRowsComment = "Rows: ";
+
+std::string RowNames() {
+  std::string names(kRowsComment);
+  for (int k = 0; k < kRampCount; ++k)
+    names += (k ? ", " : "") + std::string(kRampColours[size_t(k)].key);
+  return names;
+}
+
+// The table as 8-bit RGBA: colours on 24 bits, the alphas in the mask (which holds 255 - alpha),
+// so that the writer gives colour type 6 whatever the alphas are.
+// Writes a graphic set up here (its alpha, greyness, comment) through the writer and the
+// options every tinct-cli PNG goes through, as the file a loaded graphic is written back to.
+void SaveGraphic(std::unique_ptr<TOrbPNG> png, const std::string& name,
+                 const TPngSaveOptions& options) {
+  TLoadedFile file;
+  file.name = name;
+  file.image.Assign(png->ImageBitmap.get());
+  file.png = std::move(png);
+  SaveByName(file.image, &file, name, options);
+}
+
+void SaveLut(const TPaletteLut& lut, const std::string& name, const TPngSaveOptions& options) {
+  TBitmap colours;
+  colours.SetPixelFormat(pf24bit);
+  colours.SetWidth(lut.width);
+  colours.SetHeight(lut.height);
+  TBitmap mask;
+  mask.SetPixelFormat(pf8bit);
+  mask.SetWidth(lut.width);
+  mask.SetHeight(lut.height);
+  std::array<uint8_t, 4 * 256> ramp;
+  mask.SetPalette(MakePalette(ramp.data(), FillGreyRamp(ramp.data(), 8)));
+  for (int y = 0; y < lut.height; ++y) {
+    const uint8_t* in = &lut.rgba[size_t(y) * size_t(lut.width) * 4];
+    uint8_t* out = colours.ScanLine(y);
+    uint8_t* alpha = mask.ScanLine(y);
+    for (int x = 0; x < lut.width; ++x) {
+      out[3 * x] = in[4 * x + 2];
+      out[3 * x + 1] = in[4 * x + 1];
+      out[3 * x + 2] = in[4 * x];
+      alpha[x] = uint8_t(255 - in[4 * x + 3]);
+    }
+  }
+  auto png = std::make_unique<TOrbPNG>();
+  png->Assign(&colours);
+  png->AlphaBitmap->Assign(&mask);
+  png->HasAlpha = true;
+  png->Gamma = 0;
+  png->ModificationTime = {};
+  png->Comment = RowNames();
+  SaveGraphic(std::move(png), name, options);
+}
+
+// The index map as 8-bit grey (colour type 0).
+void SaveIndexMap(const TBitmap& map, const std::string& name, const TPngSaveOptions& options) {
+  auto png = std::make_unique<TOrbPNG>();
+  png->Assign(&map);
+  png->Greyscale = true;
+  png->HasAlpha = false;
+  png->Gamma = 0;
+  png->ModificationTime = {};
+  SaveGraphic(std::move(png), name, options);
+}
+
+}  // namespace
+
+void AddLutCommand(CLI::App& app, LutOptions& options) {
+  auto* cmd = app.add_subcommand(
+      "lut",
+      "Write the palette after every swap of one colour as a lookup texture (one row per "
+      "colour), and the sprite's palette indices as an index map, for shaders that recolour");
+  cmd->add_option("--from", options.from, "the colour to replace, named as recolour's --swap")
+      ->required()
+      ->check([](const std::string& s) {
+        return ParseRampColour(s) ? std::string() : "not a colour: " + s;
+      });
+  cmd->add_option("INPUT", options.input, "BMP or PNG file with a palette")->required();
+  const auto png = [](const std::string& s) {
+    return ImageFormatOf(s) == ImageFormat::Png ? std::string()
+                                              : "a .png or .PNG file: " + s;
+  };
+  cmd->add_option("-o,--output", options.output,
+                  "the lookup table: 8-bit RGBA PNG, one pixel per palette entry, one row per "
+                  "colour in list order")
+      ->required()
+      ->check(png);
+  cmd->add_option("--index", options.index,
+                  "the index map: 8-bit grey PNG of the input's size whose pixels are palette "
+                  "indices")
+      ->check(png);
+  AddPngSaveFlags(*cmd, options.png);
+  cmd->callback([&options] {
+    const auto input = ResolvedPath(options.input);
+    const auto output = ResolvedPath(options.output);
+    if (output == input) throw CLI::ValidationError("-o", "the table would replace the input");
+    if (options.index.empty()) return;
+    const auto index = ResolvedPath(options.index);
+    if (index == input) throw CLI::ValidationError("--index", "the index map would replace the input");
+    if (index == output)
+      throw CLI::ValidationError("--index", "the index map and the table are one file");
+  });
+}
+
+int RunLut(const LutOptions& options) {
+  const int from = *ParseRampColour(options.from);
+  try {
+    TLoadedFile input;
+    LoadAsOpenCommand(options.input, input);
+    const std::vector<uint8_t> noAlphas;
+    const std::vector<uint8_t> alphas =
+        EntryAlphas(input.image, input.png ? input.png->PaletteAlpha : noAlphas);
+    // Everything is worked out before the first file is written, so that a failure writes none.
+    const TPaletteLut lut = PaletteLutOf(input.image, alphas, from);
+    TBitmap map;
+    if (!options.index.empty()) IndexMapOf(input.image, map);
+    SaveLut(lut, options.output, options.png);
+    if (!options.index.empty()) SaveIndexMap(map, options.index, options.png);
+  } catch (const std::exception& e) {
+    std::cerr << options.input << ": " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace tinct

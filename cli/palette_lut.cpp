@@ -1,0 +1,108 @@
+#include "cli/palette_lut.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "cli/recolour_command.h"
+#include "image/palette.h"
+#include "png/png_palette.h"
+#include "recolour/ramp.h"
+
+namespace tinct {
+
+namespace {
+
+// Pixel `x` of a row of `bits`-bit indices, the first pixel in the high bits of its byte.
+unsigned IndexAt(const uint8_t* row, int x, int bits) {
+  if (bits == 8) return row[x];
+  const int perByte = 8 / bits;
+  const int shift = 8 - bits * (x % perByte + 1);
+  return (row[x / perByte] >> shift) & ((1u << bits) - 1);
+}
+
+void SetIndexAt(uint8_t* row, int x, int bits, unsigned value) {
+  if (bits == 8) {
+    row[x] = uint8_t(value);
+    return;
+  }
+  const int perByte = 8 / bits;
+  const int shift = 8 - bits * (x % perByte + 1);
+  const unsigned mask = ((1u << bits) - 1) << shift;
+  row[x / perByte] = uint8_t((row[x / perByte] & ~mask) | ((value << shift) & mask));
+}
+
+std::span<const TPaletteEntry> PaletteEntries(const TBitmap& image) {
+  if (!image.Image().Indexed() || !image.Palette() || image.Palette()->Entries().empty())
+    throw std::runtime_error("the image has no palette");
+  return image.Palette()->Entries();
+}
+
+}  // namespace
+
+std::vector<uint8_t> EntryAlphas(const TBitmap& image, std::span<const uint8_t> paletteAlpha) {
+  std::vector<uint8_t> alphas(PaletteEntries(image).size(), 255);
+  if (!paletteAlpha.empty()) {
+    for (size_t i = 0; i < alphas.size() && i < paletteAlpha.size(); ++i)
+      alphas[i] = paletteAlpha[i];
+  } else if (image.Transparent() && IsPaletteIndexColor(image.TransparentColor())) {
+    const size_t index = image.TransparentColor() & 0xFF;
+    if (index < alphas.size()) alphas[index] = 0;
+  }
+  return alphas;
+}
+
+TPaletteLut PaletteLutOf(const TBitmap& image, std::span<const uint8_t> alphas, int from) {
+  const std::span<const TPaletteEntry> entries = PaletteEntries(image);
+  const int bits = image.Image().bitsPerPixel;
+  TPaletteLut lut;
+  lut.width = int(entries.size());
+  lut.height = kRampCount;
+  lut.rgba.resize(size_t(lut.width) * size_t(lut.height) * 4);
+
+  // One pixel of every index, in the image's own pixel format and palette: the pass sees what
+  // it sees in the image, and a pixel's result depends on nothing but its value.
+  TBitmap strip;
+  strip.SetPixelFormat(image.PixelFormat());
+  strip.SetWidth(lut.width);
+  strip.SetHeight(1);
+  strip.SetPalette(CreatePalette(entries));
+  for (int i = 0; i < lut.width; ++i) SetIndexAt(strip.ScanLine(0), i, bits, unsigned(i));
+
+  for (int k = 0; k < lut.height; ++k) {
+    TBitmap swapped;
+    const RampSwap swap{from, k};
+    if (k == from)
+      swapped.Assign(&strip);
+    else
+      RunSwaps(strip, {&swap, 1}, {}, swapped);
+    const std::span<const TPaletteEntry> after = PaletteEntries(swapped);
+    const uint8_t* row = swapped.Image().Row(0);
+    uint8_t* out = &lut.rgba[size_t(k) * size_t(lut.width) * 4];
+    for (int i = 0; i < lut.width; ++i) {
+      const unsigned index = IndexAt(row, i, bits);
+      const TPaletteEntry e = index < after.size() ? after[index] : TPaletteEntry{};
+      out[4 * i] = e.red;
+      out[4 * i + 1] = e.green;
+      out[4 * i + 2] = e.blue;
+      out[4 * i + 3] = index < alphas.size() ? alphas[index] : 255;
+    }
+  }
+  return lut;
+}
+
+void IndexMapOf(const TBitmap& image, TBitmap& map) {
+  PaletteEntries(image);
+  const int bits = image.Image().bitsPerPixel;
+  map.SetPixelFormat(pf8bit);
+  map.SetWidth(image.Width());
+  map.SetHeight(image.Height());
+  std::array<uint8_t, 4 * 256> ramp;
+  map.SetPalette(MakePalette(ramp.data(), FillGreyRamp(ramp.data(), 8)));
+  for (int y = 0; y < image.Height(); ++y) {
+    const uint8_t* in = image.Image().Row(y);
+    uint8_t* out = map.ScanLine(y);
+    for (int x = 0; x < image.Width(); ++x) out[x] = uint8_t(IndexAt(in, x, bits));
+  }
+}
+
+}  // namespace tinct
