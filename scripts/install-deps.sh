@@ -16,7 +16,7 @@ packages=(
   # files, the system Python with Pillow for the sprite benchmark, clang-format and clang-tidy
   # for the code's form, glslangValidator for the shaders and headless Chromium for the page
   # that runs them.
-  dpkg-dev file appstream desktop-file-utils python3-pil
+  dpkg-dev file appstream desktop-file-utils python3 python3-pil
   clang-format clang-tidy glslang-tools chromium
 )
 

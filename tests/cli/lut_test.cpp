@@ -9,8 +9,7 @@
 #include "image/canvas.h"
 #include "image/pixel_rows.h"
 #include "recolour/ramp.h"
-#include "tests/png/png_builder.h"
-#include "tests/png/png_written.h"
+#include "tests/cli/variant_files.h"
 #include "tests/recolour/fixtures.h"
 #include "tests/support/cli_fixture.h"
 
@@ -19,62 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
-
-struct Rgba {
-  int width = 0, height = 0;
-  Bytes pixels;  // 4 bytes a pixel, row by row
-};
-
-test::LibpngImage Decoded(const std::string& path) {
-  const std::string bytes = test::Slurp(path);
-  return test::DecodeWithLibpng(Bytes(bytes.begin(), bytes.end()));
-}
-
-// What a viewer shows of a file: libpng's RGBA for a PNG, our reader's colours for a BMP.
-Rgba Shown(const std::string& path) {
-  if (ImageFormatOf(path) == ImageFormat::Png) {
-    const test::LibpngImage png = Decoded(path);
-    EXPECT_EQ(png.error, "") << path;
-    return {png.width, png.height, png.rgba};
-  }
-  TLoadedFile file;
-  LoadAsOpenCommand(path, file);
-  Rgba out{file.image.Width(), file.image.Height(), {}};
-  for (int y = 0; y < out.height; ++y)
-    for (int x = 0; x < out.width; ++x) {
-      const uint32_t c = ReadPixel(file.image.Image(), x, y);  // 0x00RRGGBB
-      out.pixels.insert(out.pixels.end(),
-                        {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(255)});
-    }
-  return out;
-}
-
-Bytes PaletteBytes(const std::vector<TPaletteEntry>& palette) {
-  Bytes out;
-  for (const TPaletteEntry& e : palette) out.insert(out.end(), {e.red, e.green, e.blue});
-  return out;
-}
-
-// A palette PNG of `bits`-bit indices with its PLTE and, when given, tRNS.
-void WritePalettePng(const std::string& path, int width, int height, int bits,
-                     const std::vector<TPaletteEntry>& palette, const std::vector<int>& indices,
-                     const Bytes& alphas) {
-  test::RawImage raw{width, height, bits, {}};
-  for (int y = 0; y < height; ++y) {
-    Bytes row(size_t((width * bits + 7) / 8));
-    for (int x = 0; x < width; ++x) {
-      const int v = indices[size_t(y * width + x)];
-      row[size_t(x * bits / 8)] |= uint8_t(v << (8 - bits - x * bits % 8));
-    }
-    raw.rows.push_back(row);
-  }
-  test::PngBuilder png;
-  png.Header(width, height, bits, 3).Chunk("PLTE", PaletteBytes(palette));
-  if (!alphas.empty()) png.Chunk("tRNS", alphas);
-  png.ImageData(test::Deflate(test::FilteredData(raw, false))).End();
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.bytes().data()), std::streamsize(png.bytes().size()));
-}
+using test::Decoded;
+using test::Rgba;
+using test::Shown;
+using test::WritePalettePng;
 
 struct SpriteCase {
   const char* name;
@@ -93,21 +40,10 @@ class LutCli : public test::CliFixture, public ::testing::WithParamInterface<Spr
   void SetUp() override {
     CliFixture::SetUp();
     const std::vector<TPaletteEntry> distinct = test::DistinctPalette();
-    // 8 x 6 in the red and sky-blue ramps, with pixels outside every ramp.
-    std::vector<int> indices;
-    for (int i = 0; i < 48; ++i)
-      indices.push_back(i % 4 == 0 ? i % 16 : RampEntry(i % 4 == 1 ? 0 : 4, i % 13));
     TBitmap sprite;
-    test::MakeIndexed8(sprite, 8, 6, distinct, indices);
+    test::MakeIndexed8(sprite, 8, 6, distinct, test::SpriteIndices());
     sprite.SaveToFile(Path("opaque.bmp"));
-
-    // Entry 0 transparent, a red shade half transparent (its swapped pixels leave that alpha
-    // behind) and a sky-blue shade at 77 (red pixels swapped into sky-blue take it on).
-    Bytes alphas(size_t(RampEntry(4, 12) + 1), 255);
-    alphas[0] = 0;
-    alphas[size_t(RampEntry(4, 3))] = 128;
-    alphas[size_t(RampEntry(0, 3))] = 77;
-    WritePalettePng(Path("alpha.png"), 8, 6, 8, distinct, indices, alphas);
+    test::WriteAlphaSprite(Path("alpha.png"));
 
     // Sixteen entries at 4 bits: no ramp reaches into the palette, and black (which the pass
     // compares with the entries the palette does not have) is among them.
@@ -162,12 +98,7 @@ TEST_P(LutCli, TableAtIndexIsEachVariantsPixel) {
                   lut.rgba.begin() + ptrdiff_t(4 * (c.from_index + 1) * lut.width));
 
   for (int k = 0; k < kRampCount; ++k) {
-    const fs::path name(input);
-    const std::string variant =
-        k == c.from_index ? input
-                          : Path("v/" + name.stem().string() + "-" +
-                                 std::string(kRampColours[size_t(k)].key) +
-                                 name.extension().string());
+    const std::string variant = test::VariantFile(input, Path("v"), k, c.from_index);
     SCOPED_TRACE(variant);
     const Rgba shown = Shown(variant);
     ASSERT_EQ(shown.pixels.size(), original.pixels.size());
