@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/support/cli_fixture.h"
+#include "tests/cli/variant_files.h"
 
 namespace tinct {
 namespace {
@@ -29,10 +29,21 @@ TEST_F(EngineExampleFiles, AreWhatLutWritesForTheHero) {
   const test::CliResult r = Run("lut --from red examples/hero.bmp -o " + Path("lut.png") +
                                 " --index " + Path("index.png"));
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(test::Slurp(Path("lut.png")), test::Slurp("examples/engine/lut.png"))
-      << "remake the example with: build/tinct-cli lut --from red examples/hero.bmp "
-         "-o examples/engine/lut.png --index examples/engine/index.png";
-  EXPECT_EQ(test::Slurp(Path("index.png")), test::Slurp("examples/engine/index.png"));
+  // Read back rather than byte for byte, so that a better compression does not fail it.
+  for (const char* name : {"lut.png", "index.png"}) {
+    SCOPED_TRACE(name);
+    const test::LibpngImage made = test::Decoded(Path(name));
+    const test::LibpngImage kept = test::Decoded(std::string("examples/engine/") + name);
+    ASSERT_EQ(made.error, "");
+    ASSERT_EQ(kept.error, "");
+    EXPECT_EQ(kept.colorType, made.colorType);
+    EXPECT_EQ(kept.bitDepth, made.bitDepth);
+    EXPECT_EQ(kept.width, made.width);
+    EXPECT_EQ(kept.height, made.height);
+    EXPECT_TRUE(kept.rgba == made.rgba)
+        << "remake the example with: build/tinct-cli lut --from red examples/hero.bmp "
+           "-o examples/engine/lut.png --index examples/engine/index.png";
+  }
 }
 
 }  // namespace
