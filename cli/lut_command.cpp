@@ -74,12 +74,15 @@ void SaveLut(const TPaletteLut& lut, const std::string& name, const TPngSaveOpti
   SaveGraphic(std::move(png), name, options);
 }
 
-// The index map as 8-bit grey (colour type 0).
-void SaveIndexMap(const TBitmap& map, const std::string& name, const TPngSaveOptions& options) {
+// The index map as 8-bit grey (colour type 0), or grey with each pixel's alpha (type 4) when the
+// sprite's alpha is per pixel.
+void SaveIndexMap(const TBitmap& map, const TBitmap* alpha, const std::string& name,
+                  const TPngSaveOptions& options) {
   auto png = std::make_unique<TOrbPNG>();
   png->Assign(&map);
   png->Greyscale = true;
-  png->HasAlpha = false;
+  png->HasAlpha = alpha != nullptr;
+  if (alpha) png->AlphaBitmap->Assign(alpha);
   png->Gamma = 0;
   png->ModificationTime = {};
   SaveGraphic(std::move(png), name, options);
@@ -109,7 +112,7 @@ void AddLutCommand(CLI::App& app, LutOptions& options) {
       ->check(png);
   cmd->add_option("--index", options.index,
                   "the index map: 8-bit grey PNG of the input's size whose pixels are palette "
-                  "indices")
+                  "indices (with each pixel's alpha when the input's alpha is per pixel)")
       ->check(png);
   AddPngSaveFlags(*cmd, options.png);
   cmd->callback([&options] {
@@ -129,15 +132,13 @@ int RunLut(const LutOptions& options) {
   try {
     TLoadedFile input;
     LoadAsOpenCommand(options.input, input);
-    const std::vector<uint8_t> noAlphas;
-    const std::vector<uint8_t> alphas =
-        EntryAlphas(input.image, input.png ? input.png->PaletteAlpha : noAlphas);
+    const TSpriteAlphas alphas = AlphasOf(input);
     // Everything is worked out before the first file is written, so that a failure writes none.
-    const TPaletteLut lut = PaletteLutOf(input.image, alphas, from);
+    const TPaletteLut lut = PaletteLutOf(input.image, alphas.entries, from);
     TBitmap map;
     if (!options.index.empty()) IndexMapOf(input.image, map);
     SaveLut(lut, options.output, options.png);
-    if (!options.index.empty()) SaveIndexMap(map, options.index, options.png);
+    if (!options.index.empty()) SaveIndexMap(map, alphas.pixels, options.index, options.png);
   } catch (const std::exception& e) {
     std::cerr << options.input << ": " << e.what() << "\n";
     return 1;

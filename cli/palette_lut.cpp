@@ -3,9 +3,12 @@
 #include <array>
 #include <stdexcept>
 
+#include "cli/open_file.h"
 #include "cli/recolour_command.h"
 #include "image/palette.h"
+#include "png/orb_png.h"
 #include "png/png_palette.h"
+#include "png/encode/png_write_plan.h"
 #include "recolour/ramp.h"
 
 namespace tinct {
@@ -39,14 +42,22 @@ std::span<const TPaletteEntry> PaletteEntries(const TBitmap& image) {
 
 }  // namespace
 
-std::vector<uint8_t> EntryAlphas(const TBitmap& image, std::span<const uint8_t> paletteAlpha) {
-  std::vector<uint8_t> alphas(PaletteEntries(image).size(), 255);
-  if (!paletteAlpha.empty()) {
-    for (size_t i = 0; i < alphas.size() && i < paletteAlpha.size(); ++i)
-      alphas[i] = paletteAlpha[i];
-  } else if (image.Transparent() && IsPaletteIndexColor(image.TransparentColor())) {
-    const size_t index = image.TransparentColor() & 0xFF;
-    if (index < alphas.size()) alphas[index] = 0;
+TSpriteAlphas AlphasOf(const TLoadedFile& file) {
+  TSpriteAlphas alphas;
+  alphas.entries.assign(PaletteEntries(file.image).size(), 255);
+  if (!file.png) return alphas;  // a BMP is written back without alpha
+  // As the file is written back: the variants carry the same tRNS or mask.
+  const PngWritePlan plan = PlanPngWrite(*file.png);
+  const std::vector<uint8_t>& trns = plan.transparency;
+  if (plan.mask) {
+    alphas.pixels = file.AlphaMask();
+  } else if (plan.colorType == 3) {
+    for (size_t i = 0; i < alphas.entries.size() && i < trns.size(); ++i)
+      alphas.entries[i] = trns[i];
+  } else if (plan.colorType == 0 && trns.size() == 2) {
+    // A grey file's entries are its samples.
+    const size_t sample = size_t(trns[0]) << 8 | trns[1];
+    if (sample < alphas.entries.size()) alphas.entries[sample] = 0;
   }
   return alphas;
 }

@@ -12,6 +12,7 @@
 #include "tests/cli/variant_files.h"
 #include "tests/recolour/fixtures.h"
 #include "tests/support/cli_fixture.h"
+#include "tests/support/corpus.h"
 
 namespace tinct {
 namespace {
@@ -29,6 +30,8 @@ struct SpriteCase {
   const char* from;
   int from_index;
   int entries;  // the palette's
+  const char* corpus = nullptr;  // a file of the PNG suite, copied in as `file`
+  int indexType = 0;             // the index map's colour type
 };
 
 void PrintTo(const SpriteCase& c, std::ostream* out) {
@@ -72,6 +75,10 @@ class LutCli : public test::CliFixture, public ::testing::WithParamInterface<Spr
 TEST_P(LutCli, TableAtIndexIsEachVariantsPixel) {
   const SpriteCase& c = GetParam();
   const std::string input = Path(c.file);
+  if (c.corpus) {
+    TINCT_SKIP_WITHOUT_CORPUS();
+    fs::copy_file(test::kCorpus / "pngsuite" / c.corpus, input);
+  }
   ASSERT_EQ(Status(std::string("lut --from ") + c.from + " " + input + " -o " + Path("lut.png") +
                    " --index " + Path("index.png")),
             0)
@@ -88,8 +95,9 @@ TEST_P(LutCli, TableAtIndexIsEachVariantsPixel) {
   EXPECT_EQ(lut.bitDepth, 8);
   ASSERT_EQ(lut.width, c.entries);
   ASSERT_EQ(lut.height, kRampCount);
-  EXPECT_EQ(index.colorType, 0);
+  ASSERT_EQ(index.colorType, c.indexType);
   EXPECT_EQ(index.bitDepth, 8);
+  const bool perPixel = c.indexType == 4;
 
   const Rgba original = Shown(input);
   ASSERT_EQ(index.width, original.width);
@@ -103,12 +111,16 @@ TEST_P(LutCli, TableAtIndexIsEachVariantsPixel) {
     const Rgba shown = Shown(variant);
     ASSERT_EQ(shown.pixels.size(), original.pixels.size());
     for (size_t p = 0; p < size_t(original.width * original.height); ++p) {
-      const size_t entry = index.samples[p];
+      const size_t entry = index.samples[perPixel ? 2 * p : p];
       ASSERT_LT(entry, size_t(lut.width));
       const size_t at = 4 * (size_t(k) * size_t(lut.width) + entry);
-      for (size_t s = 0; s < 4; ++s)
+      for (size_t s = 0; s < 3; ++s)
         ASSERT_EQ(lut.rgba[at + s], shown.pixels[4 * p + s])
             << "row " << k << " pixel " << p << " sample " << s;
+      // The alpha is the table's, or the index map's where the sprite's alpha is per pixel.
+      const uint8_t alpha = perPixel ? index.samples[2 * p + 1] : lut.rgba[at + 3];
+      if (perPixel) ASSERT_EQ(lut.rgba[at + 3], 255) << "row " << k << " entry " << entry;
+      ASSERT_EQ(alpha, shown.pixels[4 * p + 3]) << "row " << k << " pixel " << p;
     }
   }
 
@@ -129,7 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SpriteCase{"OpaqueBmp", "opaque.bmp", "red", 4, 256},
                       SpriteCase{"PngWithPaletteAlphas", "alpha.png", "red", 4, 256},
                       SpriteCase{"FourBitPngFromSkyBlue", "small.png", "sky-blue", 0, 16},
-                      SpriteCase{"ExampleHero", "hero.bmp", "brown-hair", 11, 256}),
+                      SpriteCase{"ExampleHero", "hero.bmp", "brown-hair", 11, 256},
+                      // A palette whose tRNS gives one entry alpha 0, and 4-bit grey whose tRNS
+                      // is a grey key.
+                      SpriteCase{"PaletteKey", "key.png", "red", 4, 246, "tbbn3p08.png"},
+                      SpriteCase{"GreyKey", "grey.png", "red", 4, 16, "tbbn0g04.png"},
+                      // Grey with an alpha channel: each pixel's alpha is its own.
+                      SpriteCase{"GreyAlpha", "ga.png", "grey", 10, 256, "basn4a08.png", 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LutCli, AlphasFollowTheEntryAPixelEndsOn) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tests/cli/variant_files.h"
+#include "tests/support/corpus.h"
 
 namespace tinct {
 namespace {
@@ -25,6 +26,7 @@ struct PageCase {
   const char* from;
   int fromIndex;
   const char* pictures;  // rows the page also sends as pictures, kept in TINCT_PICTURES_DIR
+  const char* corpus = nullptr;  // a file of the PNG suite, copied in as `sprite`
 };
 
 void PrintTo(const PageCase& c, std::ostream* out) {
@@ -39,6 +41,10 @@ TEST_P(PreviewPage, DrawsEachRowAsVariantsWritesIt) {
   test::WriteAlphaSprite(Path("alpha.png"));
   fs::copy_file("examples/engine/preview.html", Path("preview.html"));
   const std::string sprite = Path(c.sprite);
+  if (c.corpus) {
+    TINCT_SKIP_WITHOUT_CORPUS();
+    fs::copy_file(test::kCorpus / "pngsuite" / c.corpus, sprite);
+  }
   test::CliResult r = Run(std::string("lut --from ") + c.from + " " + sprite + " -o " +
                           Path("lut.png") + " --index " + Path("index.png"));
   ASSERT_EQ(r.status, 0) << r.err;
@@ -82,7 +88,9 @@ TEST_P(PreviewPage, DrawsEachRowAsVariantsWritesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Sprites, PreviewPage,
     ::testing::Values(PageCase{"Hero", "hero.bmp", "red", 4, "red,sky-blue,green,grey"},
-                      PageCase{"PaletteAlphas", "alpha.png", "red", 4, "red,sky-blue"}),
+                      PageCase{"PaletteAlphas", "alpha.png", "red", 4, "red,sky-blue"},
+                      // Each pixel's alpha in the index map instead of the table.
+                      PageCase{"PixelAlphas", "ga.png", "grey", 10, "", "basn4a08.png"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
