@@ -102,8 +102,7 @@ void AddLutCommand(CLI::App& app, LutOptions& options) {
       });
   cmd->add_option("INPUT", options.input, "BMP or PNG file with a palette")->required();
   const auto png = [](const std::string& s) {
-    return ImageFormatOf(s) == ImageFormat::Png ? std::string()
-                                              : "a .png or .PNG file: " + s;
+    return ImageFormatOf(s) == ImageFormat::Png ? std::string() : "a .png or .PNG file: " + s;
   };
   cmd->add_option("-o,--output", options.output,
                   "the lookup table: 8-bit RGBA PNG, one pixel per palette entry, one row per "
@@ -121,7 +120,8 @@ void AddLutCommand(CLI::App& app, LutOptions& options) {
     if (output == input) throw CLI::ValidationError("-o", "the table would replace the input");
     if (options.index.empty()) return;
     const auto index = ResolvedPath(options.index);
-    if (index == input) throw CLI::ValidationError("--index", "the index map would replace the input");
+    if (index == input)
+      throw CLI::ValidationError("--index", "the index map would replace the input");
     if (index == output)
       throw CLI::ValidationError("--index", "the index map and the table are one file");
   });

@@ -6,9 +6,9 @@
 #include "cli/open_file.h"
 #include "cli/recolour_command.h"
 #include "image/palette.h"
+#include "png/encode/png_write_plan.h"
 #include "png/orb_png.h"
 #include "png/png_palette.h"
-#include "png/encode/png_write_plan.h"
 #include "recolour/ramp.h"
 
 namespace tinct {

@@ -15,8 +15,8 @@ struct TLoadedFile;
 // a lookup table with one row per colour whose entry i is what a pixel of index i shows when the
 // sprite is recoloured into that row's colour.
 struct TPaletteLut {
-  int width = 0;   // palette entries
-  int height = 0;  // rows, one per colour of the ramp layout
+  int width = 0;              // palette entries
+  int height = 0;             // rows, one per colour of the ramp layout
   std::vector<uint8_t> rgba;  // row by row, 4 bytes an entry
 };
 

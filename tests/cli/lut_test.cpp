@@ -29,7 +29,7 @@ struct SpriteCase {
   const char* file;
   const char* from;
   int from_index;
-  int entries;  // the palette's
+  int entries;                   // the palette's
   const char* corpus = nullptr;  // a file of the PNG suite, copied in as `file`
   int indexType = 0;             // the index map's colour type
 };
@@ -83,8 +83,7 @@ TEST_P(LutCli, TableAtIndexIsEachVariantsPixel) {
                    " --index " + Path("index.png")),
             0)
       << err_;
-  ASSERT_EQ(Status(std::string("variants --from ") + c.from + " " + input + " -d " + Path("v")),
-            0)
+  ASSERT_EQ(Status(std::string("variants --from ") + c.from + " " + input + " -d " + Path("v")), 0)
       << err_;
 
   const test::LibpngImage lut = Decoded(Path("lut.png"));

@@ -54,8 +54,8 @@ inline Bytes PaletteBytes(const std::vector<TPaletteEntry>& palette) {
 
 // A palette PNG of `bits`-bit indices with its PLTE and, when given, tRNS.
 inline void WritePalettePng(const std::string& path, int width, int height, int bits,
-                     const std::vector<TPaletteEntry>& palette, const std::vector<int>& indices,
-                     const Bytes& alphas) {
+                            const std::vector<TPaletteEntry>& palette,
+                            const std::vector<int>& indices, const Bytes& alphas) {
   RawImage raw{width, height, bits, {}};
   for (int y = 0; y < height; ++y) {
     Bytes row(size_t((width * bits + 7) / 8));
@@ -70,7 +70,8 @@ inline void WritePalettePng(const std::string& path, int width, int height, int 
   if (!alphas.empty()) png.Chunk("tRNS", alphas);
   png.ImageData(Deflate(FilteredData(raw, false))).End();
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(png.bytes().data()), std::streamsize(png.bytes().size()));
+      .write(reinterpret_cast<const char*>(png.bytes().data()),
+             std::streamsize(png.bytes().size()));
 }
 
 // An 8 x 6 sprite's indices in the red and sky-blue ramps, with pixels outside every ramp.
@@ -96,9 +97,9 @@ inline void WriteAlphaSprite(const std::string& path) {
 inline std::string VariantFile(const std::string& input, const std::string& dir, int k, int from) {
   if (k == from) return input;
   const std::filesystem::path name(input);
-  return (std::filesystem::path(dir) / (name.stem().string() + "-" +
-                                        std::string(kRampColours[size_t(k)].key) +
-                                        name.extension().string()))
+  return (std::filesystem::path(dir) /
+          (name.stem().string() + "-" + std::string(kRampColours[size_t(k)].key) +
+           name.extension().string()))
       .string();
 }
 

@@ -25,7 +25,7 @@ struct PageCase {
   const char* sprite;  // under the test's folder
   const char* from;
   int fromIndex;
-  const char* pictures;  // rows the page also sends as pictures, kept in TINCT_PICTURES_DIR
+  const char* pictures;          // rows the page also sends as pictures, kept in TINCT_PICTURES_DIR
   const char* corpus = nullptr;  // a file of the PNG suite, copied in as `sprite`
 };
 
@@ -52,8 +52,8 @@ TEST_P(PreviewPage, DrawsEachRowAsVariantsWritesIt) {
   ASSERT_EQ(r.status, 0) << r.err;
 
   const std::string page = "python3 tests/engine/run_page.py " + dir_.string() +
-                           " preview.html 'zoom=4&pictures=" + c.pictures + "' " +
-                           Path("sent") + " 120 >" + Path("page.log") + " 2>&1";
+                           " preview.html 'zoom=4&pictures=" + c.pictures + "' " + Path("sent") +
+                           " 120 >" + Path("page.log") + " 2>&1";
   ASSERT_EQ(std::system(page.c_str()), 0) << test::Slurp(Path("page.log"));
 
   std::istringstream rows(test::Slurp(Path("sent/rows.txt")));
