@@ -23,10 +23,8 @@ PixelLayout TBitmapImage::Layout() const {
     case 24:
       return PixelLayout::Rgb24;
     default:
-      return masks == std::array<uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF} ||
-                     masks == std::array<uint32_t, 3>{}
-                 ? PixelLayout::Bgrx32
-                 : PixelLayout::Masked32;
+      return masks == kMasks888 || masks == std::array<uint32_t, 3>{} ? PixelLayout::Bgrx32
+                                                                      : PixelLayout::Masked32;
   }
 }
 
@@ -46,10 +44,9 @@ std::array<MaskChannel, 3> ChannelsFromMasks(const std::array<uint32_t, 3>& mask
 std::array<MaskChannel, 3> TBitmapImage::Channels() const {
   if (masks != std::array<uint32_t, 3>{}) return ChannelsFromMasks(masks);
   // Masks of 0 with compression 3 are written back as 5-6-5; they read the same way.
-  if (bitsPerPixel == 16 && compression == kBiBitfields)
-    return ChannelsFromMasks({0xF800, 0x07E0, 0x001F});
-  if (bitsPerPixel == 16) return ChannelsFromMasks({0x7C00, 0x03E0, 0x001F});
-  return ChannelsFromMasks({0xFF0000, 0x00FF00, 0x0000FF});
+  if (bitsPerPixel == 16 && compression == kBiBitfields) return ChannelsFromMasks(kMasks565);
+  if (bitsPerPixel == 16) return ChannelsFromMasks(kMasks555);
+  return ChannelsFromMasks(kMasks888);
 }
 
 void TBitmapImage::CopyFormat(const TBitmapImage& other) {
@@ -188,7 +185,7 @@ std::unique_ptr<TBitmapImage> MakeImage(TPixelFormat format, int width, int heig
     case pf16bit:
       image->bitsPerPixel = 16;
       image->compression = kBiBitfields;
-      image->masks = {0xF800, 0x07E0, 0x001F};
+      image->masks = kMasks565;
       break;
     case pf24bit:
       image->bitsPerPixel = 24;

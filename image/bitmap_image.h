@@ -12,6 +12,11 @@
 
 namespace tinct {
 
+// The red, green and blue masks of the pixel layouts that have names.
+inline constexpr std::array<uint32_t, 3> kMasks565{0xF800, 0x07E0, 0x001F};
+inline constexpr std::array<uint32_t, 3> kMasks555{0x7C00, 0x03E0, 0x001F};
+inline constexpr std::array<uint32_t, 3> kMasks888{0xFF0000, 0x00FF00, 0x0000FF};
+
 // How the pixel bits of an image are laid out; chosen once per image so that row loops never
 // re-test the format.
 enum class PixelLayout {

@@ -83,7 +83,7 @@ BmpHeader ReadHeader(TStream& stream, int64_t left) {
 TPixelFormat FormatOf(const BmpHeader& h) {
   // Masked pixels have a format of their own only as 5-6-5; unmasked 16-bit pixels are 5-5-5.
   if (h.compression == kBiBitfields && h.bits == 16)
-    return h.masks[1] == 0x07E0 ? pf16bit : pfCustom;
+    return h.masks[1] == kMasks565[1] ? pf16bit : pfCustom;
   if (h.compression == kBiBitfields && h.bits == 32) return pfCustom;
   return PixelFormatForBits(h.bits == 16 ? 15 : h.bits);
 }
@@ -300,9 +300,7 @@ void WriteBmp(const TBitmapImage& image, TStream& stream) {
   }
   if (writeMasks) {
     std::array<uint32_t, 3> masks = image.masks;
-    if (masks == std::array<uint32_t, 3>{})
-      masks = bits == 16 ? std::array<uint32_t, 3>{0xF800, 0x07E0, 0x001F}
-                         : std::array<uint32_t, 3>{0xFF0000, 0x00FF00, 0x0000FF};
+    if (masks == std::array<uint32_t, 3>{}) masks = bits == 16 ? kMasks565 : kMasks888;
     for (uint32_t m : masks) Put32(head, m);
   }
   for (const TRGBQuad& q : table) {

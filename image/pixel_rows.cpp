@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "image/size_limits.h"
+
 namespace tinct {
 
 namespace {
@@ -319,7 +321,7 @@ std::optional<uint8_t> RepeatedByte(uint32_t value, int bitsPerPixel) {
 }
 
 void FillRow(uint8_t* row, int width, int bitsPerPixel, uint32_t value) {
-  const size_t rowBytes = (size_t(width) * size_t(bitsPerPixel) + 7) / 8;
+  const size_t rowBytes = size_t(RowBytes(width, bitsPerPixel));
   if (const auto byte = RepeatedByte(value, bitsPerPixel)) {
     std::memset(row, *byte, rowBytes);
     return;

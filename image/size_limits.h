@@ -25,6 +25,18 @@ constexpr std::optional<uint32_t> CheckedAdd(uint64_t a, uint64_t b) {
   return uint32_t(a + b);
 }
 
+// Bytes of `pixels` pixels of `bits` bits, the last one filled as far as the row reaches. The
+// caller has bounded the product (CheckedStride, CheckedStoreSize).
+constexpr int64_t RowBytes(int64_t pixels, int64_t bits) {
+  return (pixels * bits + 7) / 8;
+}
+
+// RowBytes padded to a multiple of 4, as the rows of a pixel store are, for a row the caller has
+// checked with CheckedStride.
+constexpr int RowStride(int64_t width, int64_t bits) {
+  return int((RowBytes(width, bits) + 3) & ~int64_t(3));
+}
+
 // Bytes of one row of `width` pixels of `bits` bits, padded to a multiple of 4, or nullopt when
 // it overflows 32-bit arithmetic.
 constexpr std::optional<uint32_t> CheckedStride(int64_t width, int64_t bits) {

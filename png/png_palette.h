@@ -6,12 +6,6 @@
 
 namespace tinct {
 
-// Bytes of `width` pixels of `bits` bits, rounded up to a multiple of 4. Callers have checked
-// that the product fits (see CheckedStride).
-constexpr int RowStride(int width, int bits) {
-  return ((width * bits + 7) / 8 + 3) & ~3;
-}
-
 // Writes a black-to-white ramp of blue, green, red, 0 entries for a grey sample depth and answers
 // its entry count (2, 4, 16 or 256).
 int FillGreyRamp(uint8_t* buffer, int depth);

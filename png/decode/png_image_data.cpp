@@ -117,9 +117,9 @@ void TOrbPNGReadStream::AllocateRowBuffers() {
   AlphaRow = ConvertedRow + converted;
 }
 
-// A whole row written into the bitmap leaves its padding as a copy of a cleared row buffer did:
-// zero. The padding lies within the last four bytes of the row, which the row's own bytes then
-// overwrite where they reach.
+// Zeroes the padding of a row the decoder writes whole, so that the bitmap's bytes do not depend
+// on what the pixel store held: the padding lies within the last four bytes, and the row's own
+// bytes then overwrite as many of them as they reach.
 void TOrbPNGReadStream::ClearRowPadding(uint8_t* scanline) const {
   std::memset(scanline + DestRowBytes - 4, 0, 4);
 }
@@ -167,7 +167,7 @@ void TOrbPNGReadStream::ReadImageData() {
   });
   PrepareBitmap();
   AllocateRowBuffers();
-  Inflater.UnfilterRow = SelectUnfilter(std::max((Inflater.SourceBitsPerPixel + 7) / 8, 1));
+  Inflater.UnfilterRow = SelectUnfilter(std::max(int(RowBytes(1, Inflater.SourceBitsPerPixel)), 1));
   const int w = DestBitmap->Width();
   const int h = DestBitmap->Height();
   BeginStage(1, PassRowTotal(Interlace, h), 98);
@@ -188,11 +188,11 @@ void TOrbPNGReadStream::ReadImageData() {
       DestStart = 0;
       DestStep = 1;
     }
-    Inflater.RowBytes = int((int64_t(RowPixels) * Inflater.SourceBitsPerPixel + 7) / 8) + 1;
+    Inflater.RowBytes = int(RowBytes(RowPixels, Inflater.SourceBitsPerPixel)) + 1;
     std::memset(Inflater.PreviousRow, 0, size_t(Inflater.RowBytes));
     // Rows of every column (a whole image, or Adam7's last pass in whole bytes) go straight into
-    // the bitmap; the bitmap's row that the pass wrote last is then the row above. Whole images
-    // end their rows in zero padding, as a copy of a cleared row buffer did.
+    // the bitmap; the bitmap's row that the pass wrote last is then the row above. A whole
+    // image's rows get zero padding (ClearRowPadding).
     const bool wholeRows = g.columnStep == 1 && (LastPass == 0 || DestBitCount >= 8);
     const uint8_t* above = Inflater.PreviousRow + 1;
     for (int y = g.firstRow; y < h; y += g.rowStep) {

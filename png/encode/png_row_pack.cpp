@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "image/size_limits.h"
+
 namespace tinct {
 
 namespace {
@@ -30,7 +32,7 @@ void PngRowPacker::PackIndices(PngRowPacker& p, int y, uint8_t* out) {
   const int width = p.width_;
   if constexpr (From == To) {
     const int64_t bits = int64_t(width) * From;
-    const size_t bytes = size_t((bits + 7) / 8);
+    const size_t bytes = size_t(RowBytes(width, From));
     std::memcpy(out, row, bytes);
     if (const int used = int(bits & 7)) out[bytes - 1] &= uint8_t(0xFF << (8 - used));
   } else if constexpr (To == 8) {

@@ -191,7 +191,7 @@ void WriteImageData(const TOrbPNG& png, const PngWritePlan& plan, const TPNGComp
   const int width = image.width, height = image.height;
   PngRowPacker packer(image, plan.mask, plan.samples, plan.bitDepth);
   const int bits = packer.BitsPerPixel();
-  const auto rowBytes = [bits](int pixels) { return int((int64_t(pixels) * bits + 7) / 8); };
+  const auto rowBytes = [bits](int pixels) { return int(RowBytes(pixels, bits)); };
   const uint8_t filterSet = FilterSet(c.rowFilter, plan);
   PngRowFilter filter(filterSet, std::max(bits / 8, 1), rowBytes(width));
   ImageDataWriter data(chunks, std::clamp(png.ChunkSize, 256, 100000), ZlibFor(c, filterSet));
@@ -269,7 +269,7 @@ void WritePng(const TOrbPNG& png, const TPNGCompression& compression, TStream& s
   // A palette raised to 8 bits or the RGBA of an indexed image can make a PNG row many times
   // the image's own; one such row may take no more than a whole pixel store.
   const int bits = PngRowPacker::BitsPerPixel(plan.samples, plan.bitDepth);
-  const uint64_t rowBytes = (uint64_t(image.width) * uint64_t(bits) + 7) / 8;
+  const uint64_t rowBytes = uint64_t(RowBytes(image.width, bits));
   if (rowBytes > kMaxPixelStoreBytes) throw EOutOfResources(msg::kOutOfResources);
   const bool adam7 = png.Interlace != 0;
   ChunkWriter chunks(stream);
