@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "cli/recolour_command.h"
-#include "fixtures.h"
 #include "image/canvas.h"
 #include "recolour/recolour_pass.h"
-#include "scripted_host.h"
+#include "tests/recolour/fixtures.h"
+#include "tests/recolour/scripted_host.h"
 #include "tests/support/cli_fixture.h"
 
 namespace tinct {
@@ -100,8 +100,9 @@ TEST_F(RecolourCli, EachFileStartsFromAZeroTableAndOneFailureSparesTheRest) {
   fs::create_directories(dir_ / "other");
   fs::copy_file(Path("a.bmp"), dir_ / "other" / "a.bmp");
 
-  const int status = Recolour("--swap 0:4 " + Path("a.bmp") + " " + Path("bad.bmp") + " " +
-                         Path("b.bmp") + " " + Path("other/a.bmp") + " -d " + Path("result/x"));
+  const int status =
+      Recolour("--swap 0:4 " + Path("a.bmp") + " " + Path("bad.bmp") + " " + Path("b.bmp") + " " +
+               Path("other/a.bmp") + " -d " + Path("result/x"));
   EXPECT_EQ(status, 1);
   EXPECT_NE(err_.find(Path("bad.bmp") + ": "), std::string::npos) << err_;
   EXPECT_NE(err_.find(Path("other/a.bmp") + ": not written"), std::string::npos) << err_;
