@@ -14,25 +14,8 @@ namespace tinct {
 // The graphic for a PNG image: the decoded image, its 8-bit alpha mask (0 opaque, 255
 // transparent) and what the reader learnt about the file.
 //
-// Saving (SaveToStream, SaveToFile, and png_writer.h for other settings) writes the image as
-// the graphic knows it:
-// - a 1-, 2-, 4- or 8-bit image with a palette: colour type 3, PLTE with exactly the palette's
-//   entries in their order, and the indices as stored, at the depth BitDepth names when every
-//   index and the palette fit it, else at the image's own depth; raised as far as the palette
-//   needs (a 1-bit image with 3 entries is written at 2 bits), never shortened;
-// - such an image that is the grey ramp the reader makes for a grey file (Greyscale set, and
-//   the palette that ramp): colour type 0 at the ramp's depth, or 4 with an alpha mask;
-// - any other image (15, 16, 24, 32 bits, the device format): colour type 2 at 8 bits, or 6
-//   with an alpha mask; a palette the image carries is written as the file's suggested PLTE.
-// The alpha is written when HasAlpha is set and AlphaBitmap is an 8-bit mask of the image's
-// size; for a palette image it is the PaletteAlpha table (without one, only RGBA can keep each
-// pixel's alpha, and the image is written so). Without alpha, the image's
-// transparent colour becomes tRNS: the palette-index form gives that entry alpha 0 in as few
-// bytes as can (PaletteAlpha itself when it says the same), an RGB colour gives 0 to every
-// entry of that colour, or the grey or RGB key of colour types 0 and 2. gAMA is written when
-// Gamma > 0; pHYs when a resolution or unit is set; tEXt "Comment" when Comment is not empty;
-// tIME with the time of saving when StampTime is set, else ModificationTime when its year is
-// not 0, else none. Interlace 1 writes Adam7. 16-bit files come back with 8-bit samples.
+// Saving (SaveToStream, SaveToFile, and encode/png_writer.h for other settings) writes the image
+// as the graphic knows it; encode/png_write_plan.h says what each kind of image becomes.
 // An empty image writes nothing. SaveToFile never leaves a half-written file (see
 // SaveFileReplacing).
 //

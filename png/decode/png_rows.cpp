@@ -120,7 +120,7 @@ template <int Bytes>
 void PlacePixels(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* row) {
   uint8_t* out = scanline + d.DestStart;
   switch (d.DestStep / Bytes) {
-    case 1:  // Adam7's last pass, which ReadImageData writes straight into the bitmap instead
+    case 1:  // Adam7's last pass (ReadImageData writes its rows into the bitmap whole instead)
       std::memcpy(out, row, size_t(d.RowPixels) * Bytes);
       break;
     case 2:
