@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINCT_SANITIZE=ON \
-  -DTINCT_BUILD_APP=ON -DTINCT_BUILD_TESTS=ON
+  -DTINCT_BUILD_APP=ON -DTINCT_BUILD_TESTS=ON -DTINCT_WERROR=ON
 cmake --build build-test
 
 # Each test carries its sanitizer options and Qt platform (tests/CMakeLists.txt), so a plain

@@ -210,7 +210,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
   }
   return tinct::bench::RunAndPrintRatios(argc, argv, [&](const tinct::bench::TimingReporter& t) {
-    std::printf("\nratio ours / other (goals: at most 0.85 against libpng, spng and stb, at most 1.10 of inflate by rows)\n");
+    std::printf(
+        "\nratio ours / other (goals: at most 0.85 against libpng, spng and stb, at most 1.10 of "
+        "inflate by rows)\n");
     std::printf("  %-10s %8s %8s %8s %8s %8s   %s\n", "case", "libpng", "spng", "stb", "inflate",
                 "by rows", "by rows / inflate");
     for (const char* c : kCases) {

@@ -17,8 +17,8 @@
 
 #include "image/bitmap.h"
 #include "image/stream.h"
-#include "png/orb_png.h"
 #include "png/encode/png_writer.h"
+#include "png/orb_png.h"
 #include "png_samples.h"
 #include "recolour/ramp.h"
 #include "timing_reporter.h"

@@ -79,8 +79,8 @@ void CopyScaled(TBitmapImage& dest, const TRect& destRect, const TBitmapImage& s
   }
 }
 
-void StretchBlt(TBitmap& dest, int dx, int dy, int dw, int dh, TBitmap& src, int sx, int sy,
-                int sw, int sh) {
+void StretchBlt(TBitmap& dest, int dx, int dy, int dw, int dh, TBitmap& src, int sx, int sy, int sw,
+                int sh) {
   const TBitmapImage& source = src.SourceImage();
   if (dw <= 0 || dh <= 0 || dest.Image().width == 0 || dest.Image().height == 0) return;
   TBitmapImage& target = dest.MutableImage();

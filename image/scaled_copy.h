@@ -17,7 +17,7 @@ void CopyScaled(TBitmapImage& dest, const TRect& destRect, const TBitmapImage& s
                 const TRect& srcRect, std::optional<uint32_t> skip = std::nullopt);
 
 // The platform's StretchBlt with SRCCOPY, between the surfaces of two Bitmaps.
-void StretchBlt(TBitmap& dest, int dx, int dy, int dw, int dh, TBitmap& src, int sx, int sy,
-                int sw, int sh);
+void StretchBlt(TBitmap& dest, int dx, int dy, int dw, int dh, TBitmap& src, int sx, int sy, int sw,
+                int sh);
 
 }  // namespace tinct

@@ -171,8 +171,12 @@ TEST_F(PngOutput, TimeIsStampedOnlyWhenAsked) {
     ASSERT_EQ(DecodeWithLibpng(out).error, "");
     const auto time = Chunk(out, "tIME");
     ASSERT_EQ(time.has_value(), c.time);
-    if (c.time) EXPECT_GE(int((*time)[0]) << 8 | (*time)[1], 2024);
-    if (c.args.find(hero) != std::string::npos) EXPECT_FALSE(Chunk(out, "gAMA"));
+    if (c.time) {
+      EXPECT_GE(int((*time)[0]) << 8 | (*time)[1], 2024);
+    }
+    if (c.args.find(hero) != std::string::npos) {
+      EXPECT_FALSE(Chunk(out, "gAMA"));
+    }
   }
 }
 

@@ -91,11 +91,18 @@ TEST(HeaderChunk, ImpossibleSizesAreRefusedBeforeAnyBuffer) {
     uint32_t w, h;
     int depth, colorType;
   };
-  const Case cases[] = {{0, 1, 8, 0},           {1, 0, 8, 0},         {0x80000000u, 1, 8, 0},
-                        {1, 0x80000000u, 8, 0}, {70000, 70000, 8, 0}, {0x7FFFFFFFu, 1, 16, 6},
-                        {0x10000000u, 1, 8, 2}, {20000, 20000, 8, 4},
+  const Case cases[] = {{0, 1, 8, 0},
+                        {1, 0, 8, 0},
+                        {0x80000000u, 1, 8, 0},
+                        {1, 0x80000000u, 8, 0},
+                        {70000, 70000, 8, 0},
+                        {0x7FFFFFFFu, 1, 16, 6},
+                        {0x10000000u, 1, 8, 2},
+                        {20000, 20000, 8, 4},
                         // Rows of 2^31 bits or more, in images small enough for the store limit.
-                        {0x2000000u, 1, 16, 6}, {0x8000000u, 1, 16, 0}, {0x10000000u, 1, 8, 0}};
+                        {0x2000000u, 1, 16, 6},
+                        {0x8000000u, 1, 16, 0},
+                        {0x10000000u, 1, 8, 0}};
   for (const Case& c : cases) {
     const Bytes file = PngBuilder()
                            .Header(int(c.w), int(c.h), c.depth, c.colorType)

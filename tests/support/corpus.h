@@ -18,7 +18,7 @@ inline bool CorpusPresent() {
 
 // A test that reads the suites is skipped, naming the folder, on a checkout without them; the
 // else keeps an `if` around the use from taking it.
-#define TINCT_SKIP_WITHOUT_CORPUS()            \
-  if (::tinct::test::CorpusPresent()) {        \
-  } else                                       \
+#define TINCT_SKIP_WITHOUT_CORPUS()     \
+  if (::tinct::test::CorpusPresent()) { \
+  } else                                \
     GTEST_SKIP() << "no conformance corpus at " << ::tinct::test::kCorpus.string()
