@@ -163,14 +163,14 @@ void TOrbPNGReadStream::ReadImageData() {
     Inflater.ResetInflater();
     Inflater.EndInflater();
     FreeRowBuffers();
-    BeginStage(0, 0, 0);
+    BeginStage(TStageMeasure::BytesRead, 0, 0);
   });
   PrepareBitmap();
   AllocateRowBuffers();
   Inflater.UnfilterRow = SelectUnfilter(std::max(int(RowBytes(1, Inflater.SourceBitsPerPixel)), 1));
   const int w = DestBitmap->Width();
   const int h = DestBitmap->Height();
-  BeginStage(1, PassRowTotal(Interlace, h), 98);
+  BeginStage(TStageMeasure::Steps, PassRowTotal(Interlace, h), 98);
   int rowNumber = 1;
   for (int pass = 0; pass <= LastPass; ++pass) {
     PassGeometry g = kWholeImage;

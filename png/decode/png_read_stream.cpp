@@ -21,7 +21,7 @@ TOrbPNGReadStream::~TOrbPNGReadStream() = default;
 
 void TOrbPNGReadStream::LoadStream() {
   BeginProgress();
-  BeginStage(0, 0, 30);
+  BeginStage(TStageMeasure::BytesRead, 0, 30);
   HasAlpha = false;
   Greyscale = false;
   PaletteAlphaMask = false;

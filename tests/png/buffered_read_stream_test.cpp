@@ -185,16 +185,16 @@ TEST(ReadStream, ProgressStagesShareWhatIsLeft) {
   Recorder r;
   r.OpenSource(mem, 0);
   r.BeginProgress();
-  r.BeginStage(0, 0, 30);
+  r.BeginStage(TStageMeasure::BytesRead, 0, 30);
   EXPECT_EQ(r.StageShare, 29);
   r.Skip(500);
   r.StepProgress(0);  // 500 * 29 / 1000 = 14
   r.StepProgress(0);  // not above the last: nothing
-  r.BeginStage(1, 10, 98);
+  r.BeginStage(TStageMeasure::Steps, 10, 98);
   EXPECT_EQ(r.StageShare, 68);
   r.StepProgress(5);   // 29 + 5 * 68 / 10 = 63
   r.StepProgress(12);  // past the total: the whole share
-  r.BeginStage(0, 0, 0);
+  r.BeginStage(TStageMeasure::BytesRead, 0, 0);
   EXPECT_EQ(r.StageShare, 2);
   r.EndProgress();
   EXPECT_EQ(r.reported, (std::vector<int>{0, 14, 63, 97, 100}));
