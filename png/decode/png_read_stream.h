@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <zlib.h>
 
@@ -89,7 +90,8 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
   bool Greyscale = false;
   bool PaletteAlphaMask = false;
   int Interlace = 0;
-  int ColorKind = -1;
+  // The header's colour type without its alpha (grey, RGB or palette); none before the header.
+  std::optional<TPNGColorType> ColorKind;
   TBitmap* AlphaBitmap = nullptr;
   TBitmap* AlphaTarget = nullptr;
   double Gamma = 0.0;
