@@ -156,7 +156,7 @@ void TOrbPNGReadStream::ReadImageData() {
   if (Inflater.StartInflater() != 0) throw EOrbPNG(pngmsg::kZlib);
   // Whole rows are written as they come, so the bitmap is made without a fill; the rows a failed
   // or stopped read does not reach get it afterwards. Adam7 passes place pixels among others.
-  WritesEveryRow = LastPass == 0;
+  WritesEveryRow = !Interlaced();
   int rowsWritten = 0;
   const ScopeExit finish([this, &rowsWritten] {
     if (WritesEveryRow) DestBitmap->FillRows(rowsWritten, DestBitmap->Height(), UnwrittenFill);
@@ -174,11 +174,11 @@ void TOrbPNGReadStream::ReadImageData() {
   int rowNumber = 1;
   for (int pass = 0; pass <= LastPass; ++pass) {
     PassGeometry g = kWholeImage;
-    if (LastPass != 0) g = kAdam7[pass];
+    if (Interlaced()) g = kAdam7[pass];
     RowPixels = PassCount(w, g.firstColumn, g.columnStep);
     const int rows = PassCount(h, g.firstRow, g.rowStep);
     if (RowPixels == 0 || rows == 0) continue;
-    if (LastPass != 0) {
+    if (Interlaced()) {
       AlphaStart = g.firstColumn;
       AlphaStep = g.columnStep;
       const int unit = DestBitCount == 24 ? 3 : 1;
@@ -193,7 +193,7 @@ void TOrbPNGReadStream::ReadImageData() {
     // Rows of every column (a whole image, or Adam7's last pass in whole bytes) go straight into
     // the bitmap; the bitmap's row that the pass wrote last is then the row above. A whole
     // image's rows get zero padding (ClearRowPadding).
-    const bool wholeRows = g.columnStep == 1 && (LastPass == 0 || DestBitCount >= 8);
+    const bool wholeRows = g.columnStep == 1 && (!Interlaced() || DestBitCount >= 8);
     const uint8_t* above = Inflater.PreviousRow + 1;
     for (int y = g.firstRow; y < h; y += g.rowStep) {
       uint8_t* scanline = DestBitmap->ScanLine(y);
@@ -202,12 +202,12 @@ void TOrbPNGReadStream::ReadImageData() {
         if (Inflater.InflateRow(Inflater.CurrentRow, Inflater.RowBytes) < 0 ||
             !Inflater.KnownFilter())
           throw EOrbPNG(pngmsg::kReadError);
-        if (LastPass == 0) ClearRowPadding(scanline);
+        if (!Interlaced()) ClearRowPadding(scanline);
         Inflater.UnfilterInto(scanline, above);
         above = scanline;
       } else if (wholeRows) {
         if (Inflater.ReadRow() < 0) throw EOrbPNG(pngmsg::kReadError);
-        if (LastPass == 0) ClearRowPadding(scanline);
+        if (!Interlaced()) ClearRowPadding(scanline);
         RowConverter(*this, scanline, alphaLine ? alphaLine : AlphaRow);
         std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
       } else {

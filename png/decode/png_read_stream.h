@@ -73,6 +73,8 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
   RowInflater Inflater{*this};
   std::unique_ptr<uint8_t[]> RowBlock;
   int LastPass = 0;
+  // The image data comes in Adam7's seven passes rather than one pass of whole rows.
+  bool Interlaced() const { return LastPass != 0; }
   int RowPixels = 0;
   int DestRowBytes = 0;
   int DestStart = 0;
