@@ -25,13 +25,14 @@ struct RowInflater {
   RowInflater(const RowInflater&) = delete;
   RowInflater& operator=(const RowInflater&) = delete;
 
-  int StartInflater();
+  // Each answers false where zlib, the input or the row's filter failed.
+  bool StartInflater();
   void EndInflater();
   void ResetInflater();
-  int ReadRow();
-  int InflateRow(uint8_t* target, int count);
-  int FetchInput();
-  int Unfilter();
+  bool ReadRow();
+  bool InflateRow(uint8_t* target, int count);
+  bool FetchInput();
+  bool Unfilter();
   // Unfilters the row just inflated into `out`, against `above`; false for an unknown filter.
   bool UnfilterInto(uint8_t* out, const uint8_t* above);
   bool KnownFilter() const { return CurrentRow[0] <= 4; }
