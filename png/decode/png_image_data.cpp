@@ -139,6 +139,57 @@ void TOrbPNGReadStream::CheckImageSize() const {
     throw EOrbPNG(pngmsg::kImageSize);
 }
 
+// Where the pass's RowPixels pixels go in the bitmap's and the mask's rows, and its first row's
+// zero row above.
+void TOrbPNGReadStream::BeginPass(const PassGeometry& g) {
+  if (Interlaced()) {
+    AlphaStart = g.firstColumn;
+    AlphaStep = g.columnStep;
+    const int unit = DestBitCount == 24 ? 3 : 1;
+    DestStart = g.firstColumn * unit;
+    DestStep = g.columnStep * unit;
+  } else {
+    DestStart = 0;
+    DestStep = 1;
+  }
+  Inflater.RowBytes = int(RowBytes(RowPixels, Inflater.SourceBitsPerPixel)) + 1;
+  std::memset(Inflater.PreviousRow, 0, size_t(Inflater.RowBytes));
+}
+
+void TOrbPNGReadStream::ReadPassRows(const PassGeometry& g, int& rowNumber, int& rowsWritten) {
+  const int h = DestBitmap->Height();
+  // Rows of every column (a whole image, or Adam7's last pass in whole bytes) go straight into
+  // the bitmap; the bitmap's row that the pass wrote last is then the row above. A whole
+  // image's rows get zero padding (ClearRowPadding).
+  const bool wholeRows = g.columnStep == 1 && (!Interlaced() || DestBitCount >= 8);
+  const uint8_t* above = Inflater.PreviousRow + 1;
+  for (int y = g.firstRow; y < h; y += g.rowStep) {
+    uint8_t* scanline = DestBitmap->ScanLine(y);
+    uint8_t* alphaLine = AlphaTarget ? AlphaTarget->ScanLine(y) : nullptr;
+    if (wholeRows && PlainRows) {
+      if (!Inflater.InflateRow(Inflater.CurrentRow, Inflater.RowBytes) || !Inflater.KnownFilter())
+        throw EOrbPNG(pngmsg::kReadError);
+      if (!Interlaced()) ClearRowPadding(scanline);
+      Inflater.UnfilterInto(scanline, above);
+      above = scanline;
+    } else if (wholeRows) {
+      if (!Inflater.ReadRow()) throw EOrbPNG(pngmsg::kReadError);
+      if (!Interlaced()) ClearRowPadding(scanline);
+      RowConverter(*this, scanline, alphaLine ? alphaLine : AlphaRow);
+      std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
+    } else {
+      if (!Inflater.ReadRow()) throw EOrbPNG(pngmsg::kReadError);
+      PixelPlacer(*this, scanline, RowConverter(*this, ConvertedRow, AlphaRow));
+      if (alphaLine) AlphaPlacer(*this, alphaLine, AlphaRow);
+      std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
+    }
+    rowsWritten = y + 1;
+    if (rowNumber % 4 == 2 || h < 4) StepProgress(rowNumber);
+    ++rowNumber;
+    if (Stopped) return;
+  }
+}
+
 void TOrbPNGReadStream::ReadImageData() {
   if (Has(ImageDataDone)) return;
   SelectRowConverter();
@@ -167,53 +218,11 @@ void TOrbPNGReadStream::ReadImageData() {
   BeginStage(TStageMeasure::Steps, PassRowTotal(Interlace, h), 98);
   int rowNumber = 1;
   for (int pass = 0; pass <= LastPass; ++pass) {
-    PassGeometry g = kWholeImage;
-    if (Interlaced()) g = kAdam7[pass];
+    const PassGeometry& g = Interlaced() ? kAdam7[pass] : kWholeImage;
     RowPixels = PassCount(w, g.firstColumn, g.columnStep);
-    const int rows = PassCount(h, g.firstRow, g.rowStep);
-    if (RowPixels == 0 || rows == 0) continue;
-    if (Interlaced()) {
-      AlphaStart = g.firstColumn;
-      AlphaStep = g.columnStep;
-      const int unit = DestBitCount == 24 ? 3 : 1;
-      DestStart = g.firstColumn * unit;
-      DestStep = g.columnStep * unit;
-    } else {
-      DestStart = 0;
-      DestStep = 1;
-    }
-    Inflater.RowBytes = int(RowBytes(RowPixels, Inflater.SourceBitsPerPixel)) + 1;
-    std::memset(Inflater.PreviousRow, 0, size_t(Inflater.RowBytes));
-    // Rows of every column (a whole image, or Adam7's last pass in whole bytes) go straight into
-    // the bitmap; the bitmap's row that the pass wrote last is then the row above. A whole
-    // image's rows get zero padding (ClearRowPadding).
-    const bool wholeRows = g.columnStep == 1 && (!Interlaced() || DestBitCount >= 8);
-    const uint8_t* above = Inflater.PreviousRow + 1;
-    for (int y = g.firstRow; y < h; y += g.rowStep) {
-      uint8_t* scanline = DestBitmap->ScanLine(y);
-      uint8_t* alphaLine = AlphaTarget ? AlphaTarget->ScanLine(y) : nullptr;
-      if (wholeRows && PlainRows) {
-        if (!Inflater.InflateRow(Inflater.CurrentRow, Inflater.RowBytes) || !Inflater.KnownFilter())
-          throw EOrbPNG(pngmsg::kReadError);
-        if (!Interlaced()) ClearRowPadding(scanline);
-        Inflater.UnfilterInto(scanline, above);
-        above = scanline;
-      } else if (wholeRows) {
-        if (!Inflater.ReadRow()) throw EOrbPNG(pngmsg::kReadError);
-        if (!Interlaced()) ClearRowPadding(scanline);
-        RowConverter(*this, scanline, alphaLine ? alphaLine : AlphaRow);
-        std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
-      } else {
-        if (!Inflater.ReadRow()) throw EOrbPNG(pngmsg::kReadError);
-        PixelPlacer(*this, scanline, RowConverter(*this, ConvertedRow, AlphaRow));
-        if (alphaLine) AlphaPlacer(*this, alphaLine, AlphaRow);
-        std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
-      }
-      rowsWritten = y + 1;
-      if (rowNumber % 4 == 2 || h < 4) StepProgress(rowNumber);
-      ++rowNumber;
-      if (Stopped) break;
-    }
+    if (RowPixels == 0 || PassCount(h, g.firstRow, g.rowStep) == 0) continue;
+    BeginPass(g);
+    ReadPassRows(g, rowNumber, rowsWritten);
     if (EndOfData || Stopped) break;
   }
   ChunkFlags |= ImageDataDone;

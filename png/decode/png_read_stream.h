@@ -15,6 +15,7 @@
 namespace tinct {
 
 class TOrbPNGReadStream;
+struct PassGeometry;
 
 // Pulls compressed bytes from consecutive IDAT chunks and produces one unfiltered row at a time.
 struct RowInflater {
@@ -136,6 +137,10 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
   void AllocateRowBuffers();
   void FreeRowBuffers();
   void ClearRowPadding(uint8_t* scanline) const;
+  void BeginPass(const PassGeometry& g);
+  // One pass's rows into the bitmap, counting on from `rowNumber` for the progress; ends early
+  // when the reader is stopped.
+  void ReadPassRows(const PassGeometry& g, int& rowNumber, int& rowsWritten);
 
   // png_rows.cpp
   void SelectRowConverter();
