@@ -12,7 +12,7 @@
 #include "image/bitmap.h"
 #include "png/orb_png.h"
 #include "png/png_palette.h"
-#include "recolour/ramp.h"
+#include "recolour/ramp_layout.h"
 
 namespace tinct {
 
@@ -24,8 +24,8 @@ constexpr std::string_view kRowsComment = "Rows: ";
 
 std::string RowNames() {
   std::string names(kRowsComment);
-  for (int k = 0; k < kRampCount; ++k)
-    names += (k ? ", " : "") + std::string(kRampColours[size_t(k)].key);
+  for (const TRamp& ramp : TRampLayout::BuiltIn().Ramps())
+    names += (names.size() > kRowsComment.size() ? ", " : "") + ramp.key;
   return names;
 }
 
@@ -98,7 +98,7 @@ void AddLutCommand(CLI::App& app, LutOptions& options) {
   cmd->add_option("--from", options.from, "the colour to replace, named as recolour's --swap")
       ->required()
       ->check([](const std::string& s) {
-        return ParseRampColour(s) ? std::string() : "not a colour: " + s;
+        return TRampLayout::BuiltIn().Find(s) ? std::string() : "not a colour: " + s;
       });
   cmd->add_option("INPUT", options.input, "BMP or PNG file with a palette")->required();
   const auto png = [](const std::string& s) {
@@ -128,7 +128,7 @@ void AddLutCommand(CLI::App& app, LutOptions& options) {
 }
 
 int RunLut(const LutOptions& options) {
-  const int from = *ParseRampColour(options.from);
+  const int from = *TRampLayout::BuiltIn().Find(options.from);
   try {
     TLoadedFile input;
     LoadAsOpenCommand(options.input, input);

@@ -9,7 +9,7 @@
 #include "png/encode/png_write_plan.h"
 #include "png/orb_png.h"
 #include "png/png_palette.h"
-#include "recolour/ramp.h"
+#include "recolour/ramp_layout.h"
 
 namespace tinct {
 
@@ -67,7 +67,7 @@ TPaletteLut PaletteLutOf(const TBitmap& image, std::span<const uint8_t> alphas, 
   const int bits = image.Image().bitsPerPixel;
   TPaletteLut lut;
   lut.width = int(entries.size());
-  lut.height = kRampCount;
+  lut.height = TRampLayout::BuiltIn().Count();
   lut.rgba.resize(size_t(lut.width) * size_t(lut.height) * 4);
 
   // One pixel of every index, in the image's own pixel format and palette: the pass sees what
@@ -85,7 +85,7 @@ TPaletteLut PaletteLutOf(const TBitmap& image, std::span<const uint8_t> alphas, 
     if (k == from)
       swapped.Assign(&strip);
     else
-      RunSwaps(strip, {&swap, 1}, {}, swapped);
+      RunSwaps(strip, {&swap, 1}, TRampLayout::BuiltIn(), {}, swapped);
     const std::span<const TPaletteEntry> after = PaletteEntries(swapped);
     const uint8_t* row = swapped.Image().Row(0);
     uint8_t* out = &lut.rgba[size_t(k) * size_t(lut.width) * 4];

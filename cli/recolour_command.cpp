@@ -10,7 +10,6 @@
 
 #include "cli/open_file.h"
 #include "image/bitmap.h"
-#include "recolour/ramp.h"
 #include "recolour/recolour_pass.h"
 
 namespace tinct {
@@ -57,24 +56,26 @@ class CliHost : public TCustomRecolourHost {
   std::chrono::steady_clock::time_point last_{};
 };
 
-std::optional<RampSwap> ParseSwap(const std::string& text) {
-  const size_t colon = text.find(':');
-  if (colon == std::string::npos) return std::nullopt;
-  auto from = ParseRampColour(std::string_view(text).substr(0, colon));
-  auto to = ParseRampColour(std::string_view(text).substr(colon + 1));
-  if (!from || !to) return std::nullopt;
-  return RampSwap{*from, *to};
+// FROM:TO; a caption may hold ':' itself, so every colon is tried in turn.
+std::optional<RampSwap> ParseSwap(const std::string& text, const TRampLayout& layout) {
+  for (size_t colon = text.find(':'); colon != std::string::npos;
+       colon = text.find(':', colon + 1)) {
+    const auto from = layout.Find(std::string_view(text).substr(0, colon));
+    const auto to = layout.Find(std::string_view(text).substr(colon + 1));
+    if (from && to) return RampSwap{*from, *to};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-void RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps, const std::string& name,
-              TBitmap& result) {
+void RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps, const TRampLayout& layout,
+              const std::string& name, TBitmap& result) {
   TBitmap image;
   image.Assign(&input);
   TPaletteTable table{};  // as the window holds it at start-up
   CliHost host(name, !name.empty() && ::isatty(STDERR_FILENO) == 1);
-  TRecolourPass pass(host, table);
+  TRecolourPass pass(host, table, &layout);
   for (size_t i = 0; i < swaps.size(); ++i) {
     host.swap = swaps[i];
     host.step = std::to_string(i + 1) + "/" + std::to_string(swaps.size());
@@ -85,41 +86,26 @@ void RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps, const std::
 }
 
 void RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
-                  const std::string& output, const TPngSaveOptions& options, TBitmap& result) {
+                  const RampOptions& ramps, const std::string& output,
+                  const TPngSaveOptions& options, TBitmap& result) {
   TBitmap image;
-  RunSwaps(input.image, swaps, input.name, image);
+  RunSwaps(input.image, swaps, ramps.layout, input.name, image);
   SaveByName(image, &input, output, options);
   result.Assign(&image);
 }
 
-std::optional<int> ParseRampColour(std::string_view name) {
-  if (!name.empty() && name.size() <= 2 &&
-      name.find_first_not_of("0123456789") == std::string_view::npos) {
-    const int k = std::stoi(std::string(name));
-    if (k < kRampCount) return k;
-    return std::nullopt;
-  }
-  for (int k = 0; k < kRampCount; ++k) {
-    if (name == kRampColours[size_t(k)].caption || name == kRampColours[size_t(k)].key) return k;
-  }
-  return std::nullopt;
-}
-
 void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
-  std::string keys;
-  for (const TRampColour& c : kRampColours) keys += (keys.empty() ? "" : ", ") + std::string(c.key);
   auto* cmd = app.add_subcommand(
       "recolour", "Swap colour ramps as the window's convert and copy-back do, save as PNG or BMP");
   cmd->add_option(
          "--swap", options.swaps,
-         "FROM:TO, each an index 0-12, a caption or one of: " + keys + "; repeat to chain swaps")
+         "FROM:TO, each an index, a caption or a key of the layout (built in: 0-12, " +
+             TRampLayout::BuiltIn().KeyList() + "); repeat to chain swaps")
       ->required()
       ->expected(1)
       ->allow_extra_args(false)
-      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-      ->check([](const std::string& s) {
-        return ParseSwap(s) ? std::string() : "not a pair of colours FROM:TO: " + s;
-      });
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  AddRampOptions(*cmd, options.ramps);
   cmd->add_option("INPUT", options.inputs, "BMP or PNG files")->required();
   auto* out = cmd->add_option("-o,--output", options.output,
                               "file to write (one input): PNG when named .png or .PNG, else BMP");
@@ -136,12 +122,22 @@ void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
       throw CLI::ValidationError("give -o OUTPUT or -d DIR");
     if (!options.output.empty() && options.inputs.size() != 1)
       throw CLI::ValidationError("-o takes one input; use -d DIR for several");
+    LoadRampOptions(options.ramps);
+    options.resolved.clear();
+    for (const std::string& s : options.swaps) {
+      const auto swap = ParseSwap(s, options.ramps.layout);
+      if (!swap)
+        throw CLI::ValidationError("--swap", "not a pair of colours FROM:TO: " + s +
+                                                 " (the layout's colours: 0-" +
+                                                 std::to_string(options.ramps.layout.Count() - 1) +
+                                                 ", " + options.ramps.layout.KeyList() + ")");
+      options.resolved.push_back(*swap);
+    }
   });
 }
 
 int RunRecolour(const RecolourOptions& options) {
-  std::vector<RampSwap> swaps;
-  for (const std::string& s : options.swaps) swaps.push_back(*ParseSwap(s));
+  const std::vector<RampSwap>& swaps = options.resolved;
 
   // -d names its files after the inputs, so a folder that holds them would be written over.
   TPathResolver resolve;
@@ -172,7 +168,7 @@ int RunRecolour(const RecolourOptions& options) {
       TLoadedFile loaded;
       LoadAsOpenCommand(input, loaded);
       TBitmap result;
-      RecolourFile(loaded, swaps, output.string(), options.png, result);
+      RecolourFile(loaded, swaps, options.ramps, output.string(), options.png, result);
     } catch (const std::exception& e) {
       std::cerr << input << ": " << e.what() << "\n";
       status = 1;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/ramp_options.h"
 #include "png/image_file.h"
 
 namespace CLI {
@@ -16,8 +17,16 @@ namespace tinct {
 
 class TBitmap;
 
+// One pass: the colour to replace and the colour put in its place, as indices of the layout.
+struct RampSwap {
+  int from = 0;
+  int to = 0;
+};
+
 struct RecolourOptions {
   std::vector<std::string> swaps;  // FROM:TO, applied in order
+  std::vector<RampSwap> resolved;  // the same against the layout, once parsed
+  RampOptions ramps;               // --ramps
   std::vector<std::string> inputs;
   std::string output;   // -o, for a single input
   std::string dir;      // -d, one file of the input's name per input
@@ -25,26 +34,17 @@ struct RecolourOptions {
   TPngSaveOptions png;  // --stamp-time, --best
 };
 
-// A colour of the two lists by its index 0-12, its caption or its English key.
-std::optional<int> ParseRampColour(std::string_view name);
-
-// One pass: the colour to replace and the colour put in its place, as list indices.
-struct RampSwap {
-  int from = 0;
-  int to = 0;
-};
-
-// Runs the swaps in order over `input` as convert followed by copy-back would and gives
-// `result` the image they leave. `name` is what the progress line on a terminal names; empty,
-// none is drawn.
-void RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps, const std::string& name,
-              TBitmap& result);
+// Runs the swaps in order over `input` as convert followed by copy-back would, the swaps'
+// colours being indices of `layout`, and gives `result` the image they leave. `name` is what
+// the progress line on a terminal names; empty, none is drawn.
+void RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps, const TRampLayout& layout,
+              const std::string& name, TBitmap& result);
 
 // Runs the swaps in order over the loaded file's image as convert followed by copy-back would,
 // and writes the result to `output` as SaveByName does, in the input's own format when
 // the name picks it; `result` is given the image written.
 void RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
-                  const std::string& output, const TPngSaveOptions& options, TBitmap& result);
+                  const RampOptions& ramps, const std::string& output, const TPngSaveOptions& options, TBitmap& result);
 
 void AddRecolourCommand(CLI::App& app, RecolourOptions& options);
 int RunRecolour(const RecolourOptions& options);

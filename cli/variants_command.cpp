@@ -1,7 +1,7 @@
 #include "cli/variants_command.h"
 
 #include <CLI/CLI.hpp>
-#include <array>
+#include <vector>
 #include <filesystem>
 #include <iostream>
 
@@ -9,7 +9,6 @@
 #include "cli/recolour_command.h"
 #include "cli/variant_sheet.h"
 #include "image/bitmap.h"
-#include "recolour/ramp.h"
 
 namespace tinct {
 
@@ -18,19 +17,18 @@ namespace {
 namespace fs = std::filesystem;
 
 // <stem>-<key>.<ext> in `dir`, in the input's format.
-fs::path VariantName(const std::string& input, const std::string& dir, int colour) {
-  const fs::path name(input);
-  return fs::path(dir) /
-         (name.stem().string() + "-" + std::string(kRampColours[size_t(colour)].key) +
-          name.extension().string());
+fs::path VariantName(const VariantsOptions& options, int colour) {
+  const fs::path name(options.input);
+  return fs::path(options.dir) / (name.stem().string() + "-" +
+                                  options.ramps.layout.Ramp(colour).key + name.extension().string());
 }
 
 // The sheet must not replace the input or one of the variants written beside it.
-std::string SheetClash(const VariantsOptions& options, int from) {
+std::string SheetClash(const VariantsOptions& options) {
   const fs::path sheet = ResolvedPath(options.sheet);
   if (sheet == ResolvedPath(options.input)) return "the sheet would replace the input";
-  for (int k = 0; k < kRampCount; ++k) {
-    if (k != from && sheet == ResolvedPath(VariantName(options.input, options.dir, k)))
+  for (int k = 0; k < options.ramps.layout.Count(); ++k) {
+    if (k != options.fromIndex && sheet == ResolvedPath(VariantName(options, k)))
       return "the sheet would replace a variant";
   }
   return {};
@@ -42,10 +40,8 @@ void AddVariantsCommand(CLI::App& app, VariantsOptions& options) {
   auto* cmd = app.add_subcommand(
       "variants", "Write the input in every other colour, each as recolour --swap FROM:OTHER does");
   cmd->add_option("--from", options.from, "the colour to replace, named as recolour's --swap")
-      ->required()
-      ->check([](const std::string& s) {
-        return ParseRampColour(s) ? std::string() : "not a colour: " + s;
-      });
+      ->required();
+  AddRampOptions(*cmd, options.ramps);
   cmd->add_option("INPUT", options.input, "BMP or PNG file")->required();
   cmd->add_option("-d,--dir", options.dir, "folder for one <stem>-<key>.<ext> per other colour")
       ->required();
@@ -61,26 +57,28 @@ void AddVariantsCommand(CLI::App& app, VariantsOptions& options) {
       ->check(CLI::IsMember({1, 2, 4}));
   AddPngSaveFlags(*cmd, options.png);
   cmd->callback([&options] {
+    LoadRampOptions(options.ramps);
+    options.fromIndex = RequireColour(options.ramps.layout, options.from, "--from");
     if (options.sheet.empty()) return;
-    if (const std::string clash = SheetClash(options, *ParseRampColour(options.from));
-        !clash.empty())
+    if (const std::string clash = SheetClash(options); !clash.empty())
       throw CLI::ValidationError("--sheet", clash);
   });
 }
 
 int RunVariants(const VariantsOptions& options) {
-  const int from = *ParseRampColour(options.from);
+  const int from = options.fromIndex;
+  const int count = options.ramps.layout.Count();
   try {
     // Tile k shows colour k: the original in its own colour's place, a variant in every other.
-    std::array<TBitmap, kRampCount> tiles;
+    std::vector<TBitmap> tiles(static_cast<size_t>(count));
     TLoadedFile input;
     LoadAsOpenCommand(options.input, input);
     tiles[size_t(from)].Assign(&input.image);
     fs::create_directories(options.dir);
-    for (int k = 0; k < kRampCount; ++k) {
+    for (int k = 0; k < count; ++k) {
       if (k == from) continue;
       const RampSwap swap{from, k};
-      RecolourFile(input, {&swap, 1}, VariantName(options.input, options.dir, k).string(),
+      RecolourFile(input, {&swap, 1}, options.ramps, VariantName(options, k).string(),
                    options.png, tiles[size_t(k)]);
     }
     if (!options.sheet.empty()) {

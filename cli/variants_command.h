@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/ramp_options.h"
 #include "png/image_file.h"
 
 namespace CLI {
@@ -12,6 +13,8 @@ namespace tinct {
 
 struct VariantsOptions {
   std::string from;  // the colour the input shows
+  int fromIndex = 0;  // the same in the layout, once parsed
+  RampOptions ramps;  // --ramps
   std::string input;
   std::string dir;      // -d: one <stem>-<key>.<ext> per other colour
   std::string sheet;    // --sheet: every colour on one image

@@ -17,14 +17,15 @@ using TPaletteTable = std::array<TPaletteEntry, 256>;
 // as it was, so that an image without one is compared against the last palette seen.
 void SnapshotPalette(const TBitmap& bitmap, TPaletteTable& table);
 
-// The colour value of shade `shade` of ramp `colour`, in the form Pixels gives and takes.
-inline TColor ShadeColour(const TPaletteTable& table, int colour, int shade) {
-  const TPaletteEntry& e = table[size_t(RampEntry(colour, shade))];
+// The colour value of a table entry, in the form Pixels gives and takes.
+inline TColor EntryColour(const TPaletteTable& table, int entry) {
+  const TPaletteEntry& e = table[size_t(entry)];
   return MakeColor(e.red, e.green, e.blue);
 }
 
-constexpr bool IsRampColour(int colour) {
-  return colour >= 0 && colour < kRampCount;
+// The colour of shade `shade` of built-in ramp `colour`.
+inline TColor ShadeColour(const TPaletteTable& table, int colour, int shade) {
+  return EntryColour(table, RampEntry(colour, shade));
 }
 
 }  // namespace tinct

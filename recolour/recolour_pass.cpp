@@ -6,6 +6,7 @@
 #include "image/bitmap.h"
 #include "image/canvas.h"
 #include "image/scope_exit.h"
+#include "recolour/ramp_layout.h"
 #include "recolour/shade_map.h"
 
 namespace tinct {
@@ -20,8 +21,9 @@ int32_t ProgressMaximumFor(int64_t pixels) {
   return int32_t(std::min<int64_t>(pixels + 240, INT32_MAX));
 }
 
-TRecolourPass::TRecolourPass(TRecolourHost& host, TPaletteTable& table)
-    : host_(host), table_(table) {}
+TRecolourPass::TRecolourPass(TRecolourHost& host, TPaletteTable& table,
+                             const TRampLayout* layout)
+    : host_(host), table_(table), layout_(layout ? *layout : TRampLayout::BuiltIn()) {}
 
 TRecolourPass::~TRecolourPass() = default;
 
@@ -50,7 +52,7 @@ bool TRecolourPass::RunCovered(const TBitmap& before, bool& swapped) {
   host_.SetWaitPanelVisible(true);
   host_.SetStopCaption(kStopPrompt);
   host_.SetProgressLabelVisible(true);
-  SnapshotPalette(before, table_);
+  if (snapshot_) SnapshotPalette(before, table_);
   // Shares the "Before" image until the first write; a handler that opens another image
   // during the pass replaces the view's image, not this one.
   auto work = std::make_unique<TBitmap>();
@@ -97,7 +99,8 @@ bool TRecolourPass::Walk(TBitmap& work) {
     }
     const int x = int(finished % width);
     const int y = int(finished / width);
-    for (int shade = 0; shade < kShadeCount; ++shade) {
+    const int shades = ShadesOf(host_.SourceColour());
+    for (int shade = 0; shade < shades; ++shade) {
       CompareShade(work, x, y, shade);
       due = host_.DispatchDue();
       if (due && !DispatchPoint(finished)) return false;
@@ -108,22 +111,47 @@ bool TRecolourPass::Walk(TBitmap& work) {
   return true;
 }
 
+// A pixel is compared with every shade of the source ramp; with no source, as often as the
+// longest ramp has shades, matching nothing.
+int TRecolourPass::ShadesOf(int source) const {
+  return layout_.Contains(source) ? int(layout_.Ramp(source).entries.size())
+                                  : layout_.LongestRamp();
+}
+
 void TRecolourPass::CompareShade(TBitmap& work, int x, int y, int shade) {
   TCanvas& canvas = work.Canvas();
   const TColor pixel = canvas.Pixels(x, y);
   const int source = host_.SourceColour();
-  if (!IsRampColour(source) || pixel != ShadeColour(table_, source, shade)) return;
+  if (!layout_.Contains(source)) return;
+  const std::vector<int>& from = layout_.Ramp(source).entries;
+  if (size_t(shade) >= from.size() || pixel != EntryColour(table_, from[size_t(shade)])) return;
   const int target = host_.TargetColour();
-  if (!IsRampColour(target)) return;
-  canvas.SetPixels(x, y, ShadeColour(table_, target, shade));
+  if (!layout_.Contains(target)) return;
+  const std::vector<int>& to = layout_.Ramp(target).entries;
+  const int matching = MatchingShade(shade, int(from.size()), int(to.size()));
+  canvas.SetPixels(x, y, EntryColour(table_, to[size_t(matching)]));
   workWritten_ = true;
 }
 
 void TRecolourPass::RunPixels(TBitmap& work, int64_t first, int64_t last) {
   const int source = host_.SourceColour();
   const int target = host_.TargetColour();
-  if (!map_ || map_->Source() != source || map_->Target() != target)
-    map_ = std::make_unique<TShadeMap>(work.Image(), table_, source, target);
+  if (!map_ || mapSource_ != source || mapTarget_ != target) {
+    std::vector<TColor> from, to;
+    if (layout_.Contains(source)) {
+      const std::vector<int>& s = layout_.Ramp(source).entries;
+      for (int e : s) from.push_back(EntryColour(table_, e));
+      if (layout_.Contains(target)) {
+        const std::vector<int>& t = layout_.Ramp(target).entries;
+        for (size_t i = 0; i < s.size(); ++i)
+          to.push_back(
+              EntryColour(table_, t[size_t(MatchingShade(int(i), int(s.size()), int(t.size())))]));
+      }
+    }
+    map_ = std::make_unique<TShadeMap>(work.Image(), from, to);
+    mapSource_ = source;
+    mapTarget_ = target;
+  }
   if (!workWritten_) {
     if (!map_->WritesAny(work.Image(), first, last)) return;
     workWritten_ = true;

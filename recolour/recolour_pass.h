@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "recolour/palette_table.h"
 #include "recolour/recolour_host.h"
@@ -9,6 +10,7 @@
 namespace tinct {
 
 class TBitmap;
+class TRampLayout;
 class TShadeMap;
 
 inline constexpr const char* kStopPrompt = "処理を中断するにはここをクリックしてください。";
@@ -28,7 +30,9 @@ int32_t ProgressMaximumFor(int64_t pixels);
 // reached from inside the pass's own dispatch is recognised and does nothing.
 class TRecolourPass {
  public:
-  TRecolourPass(TRecolourHost& host, TPaletteTable& table);
+  // The host's selections are indices into `layout`, the built-in one when none is given; the
+  // layout must outlive the pass.
+  TRecolourPass(TRecolourHost& host, TPaletteTable& table, const TRampLayout* layout = nullptr);
   ~TRecolourPass();
   TRecolourPass(const TRecolourPass&) = delete;
   TRecolourPass& operator=(const TRecolourPass&) = delete;
@@ -39,23 +43,33 @@ class TRecolourPass {
   void Run(const TBitmap& before);
   bool Running() const { return running_; }
 
+  // Off, the pass compares against the table as the caller filled it (from a palette file)
+  // instead of taking the image's own palette first.
+  void SetSnapshot(bool snapshot) { snapshot_ = snapshot; }
+  // Whether the last completed or stopped pass wrote any pixel, even with its own colour.
+  bool Wrote() const { return workWritten_; }
+
  private:
   // The pass under the wait panel, up to the closing message; true when it completed.
   // `swapped` tells whether the completed pass found the source colour and changed a pixel.
   bool RunCovered(const TBitmap& before, bool& swapped);
   bool Walk(TBitmap& work);
   void CompareShade(TBitmap& work, int x, int y, int shade);
+  int ShadesOf(int source) const;
   void RunPixels(TBitmap& work, int64_t first, int64_t last);
   bool DispatchPoint(int64_t finished);
   void ShowProgress(int64_t finished);
 
   TRecolourHost& host_;
   TPaletteTable& table_;
+  const TRampLayout& layout_;
+  bool snapshot_ = true;
   bool running_ = false;
   int32_t maximum_ = 0;
   int64_t shown_ = 0;  // the finished-pixel count the bar and label show
   bool workWritten_ = false;
   std::unique_ptr<TShadeMap> map_;
+  int mapSource_ = -1, mapTarget_ = -1;  // the selections map_ was made for
 };
 
 }  // namespace tinct

@@ -11,10 +11,6 @@ namespace tinct {
 
 namespace {
 
-uint32_t ShadeBgrx(const TPaletteTable& table, int colour, int shade) {
-  return ColorToBgrx(ShadeColour(table, colour, shade));
-}
-
 // Calls fn(row, x0, x1) for each row piece of the pixels [first, last) in pass order.
 template <typename Image, typename Fn>
 void ForEachRowPiece(Image& image, int64_t first, int64_t last, Fn fn) {
@@ -77,32 +73,31 @@ uint32_t ReadBack(const TBitmapImage& image, uint32_t bgrx) {
 
 }  // namespace
 
-TShadeMap::TShadeMap(const TBitmapImage& image, const TPaletteTable& table, int source, int target)
-    : source_(source), target_(target), layout_(image.Layout()) {
-  if (!IsRampColour(source)) return;  // no source ramp: nothing matches
+TShadeMap::TShadeMap(const TBitmapImage& image, std::span<const TColor> from,
+                     std::span<const TColor> to)
+    : layout_(image.Layout()) {
   if (image.Indexed())
-    BuildIndexed(image, table);
+    BuildIndexed(image, from, to);
   else
-    BuildDirect(image, table);
+    BuildDirect(image, from, to);
 }
 
-void TShadeMap::BuildIndexed(const TBitmapImage& image, const TPaletteTable& table) {
+void TShadeMap::BuildIndexed(const TBitmapImage& image, std::span<const TColor> from,
+                             std::span<const TColor> to) {
   const unsigned values = 1u << image.bitsPerPixel;
   const unsigned mask = values - 1;
   auto colourOf = [&](unsigned v) -> uint32_t {
     return v < image.colorTable.size() ? QuadToBgrx(image.colorTable[v]) : 0;
   };
-  std::array<uint32_t, kShadeCount> written{};
-  if (IsRampColour(target_)) {
-    for (int i = 0; i < kShadeCount; ++i)
-      written[size_t(i)] = EncodePixelValue(image, ShadeBgrx(table, target_, i)) & mask;
-  }
+  std::vector<uint32_t> written(to.size());
+  for (size_t i = 0; i < to.size(); ++i)
+    written[i] = EncodePixelValue(image, ColorToBgrx(to[i])) & mask;
   for (unsigned v = 0; v < values; ++v) {
     unsigned cur = v;
     bool writes = false;
-    for (int i = 0; i < kShadeCount; ++i) {
-      if (colourOf(cur) != ShadeBgrx(table, source_, i) || !IsRampColour(target_)) continue;
-      cur = written[size_t(i)];
+    for (size_t i = 0; i < from.size(); ++i) {
+      if (colourOf(cur) != ColorToBgrx(from[i]) || to.empty()) continue;
+      cur = written[i];
       writes = true;
     }
     next_[v] = uint8_t(cur);
@@ -111,27 +106,34 @@ void TShadeMap::BuildIndexed(const TBitmapImage& image, const TPaletteTable& tab
   }
 }
 
-void TShadeMap::BuildDirect(const TBitmapImage& image, const TPaletteTable& table) {
-  if (!IsRampColour(target_)) return;  // matches write nothing
-  std::array<uint32_t, kShadeCount> raw{}, back{};
-  for (int i = 0; i < kShadeCount; ++i) {
-    const uint32_t t = ShadeBgrx(table, target_, i);
-    raw[size_t(i)] = EncodePixelValue(image, t);
-    back[size_t(i)] = ReadBack(image, t);
+void TShadeMap::BuildDirect(const TBitmapImage& image, std::span<const TColor> from,
+                            std::span<const TColor> to) {
+  if (to.empty() || from.empty()) return;  // matches write nothing
+  int bits = 2;
+  while ((size_t(1) << bits) < 4 * from.size()) ++bits;
+  slots_.assign(size_t(1) << bits, Slot{});
+  slotShift_ = 32 - bits;
+  slotMask_ = slots_.size() - 1;
+  std::vector<uint32_t> raw(to.size()), back(to.size());
+  for (size_t i = 0; i < to.size(); ++i) {
+    const uint32_t t = ColorToBgrx(to[i]);
+    raw[i] = EncodePixelValue(image, t);
+    back[i] = ReadBack(image, t);
   }
-  for (int start = 0; start < kShadeCount; ++start) {
-    const uint32_t colour = ShadeBgrx(table, source_, start);
+  for (size_t start = 0; start < from.size(); ++start) {
+    const uint32_t colour = ColorToBgrx(from[start]);
+    near_[(colour >> 6) & 63] |= uint64_t(1) << (colour & 63);
     if (Find(colour)) continue;
     uint32_t cur = colour;
     std::optional<uint32_t> ends;
-    for (int i = 0; i < kShadeCount; ++i) {
-      if (cur != ShadeBgrx(table, source_, i)) continue;
-      ends = raw[size_t(i)];
-      cur = back[size_t(i)];
+    for (size_t i = 0; i < from.size(); ++i) {
+      if (cur != ColorToBgrx(from[i])) continue;
+      ends = raw[i];
+      cur = back[i];
     }
     // Every start colour is a source shade, so it always matches at least once.
     size_t s = SlotOf(colour);
-    while (slots_[s].colour != kEmptySlot) s = (s + 1) & ((1u << kSlotBits) - 1);
+    while (slots_[s].colour != kEmptySlot) s = (s + 1) & slotMask_;
     slots_[s] = {colour, *ends};
     anyMatch_ = true;
   }

@@ -21,23 +21,6 @@ using test::MakeIndexed8;
 using test::PixelColour;
 using test::ScriptedHost;
 
-TEST(ParseRampColour, TakesIndexCaptionOrKey) {
-  const std::pair<const char*, std::optional<int>> cases[] = {{"0", 0},
-                                                              {"12", 12},
-                                                              {"13", std::nullopt},
-                                                              {"-1", std::nullopt},
-                                                              {"空色", 0},
-                                                              {"金髪", 12},
-                                                              {"白黒", 10},
-                                                              {"sky-blue", 0},
-                                                              {"grey", 10},
-                                                              {"blonde-hair", 12},
-                                                              {"Red", std::nullopt},
-                                                              {"", std::nullopt},
-                                                              {"1x", std::nullopt}};
-  for (const auto& [name, expected] : cases) EXPECT_EQ(ParseRampColour(name), expected) << name;
-}
-
 class RecolourCli : public test::CliFixture {
  protected:
   int Recolour(const std::string& args) {

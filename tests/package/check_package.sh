@@ -35,7 +35,8 @@ expected_files="./usr/bin/tinct
 ./usr/share/icons/hicolor/48x48/apps/tinct.png
 ./usr/share/man/man1/tinct-cli.1.gz
 ./usr/share/man/man1/tinct.1.gz
-./usr/share/metainfo/org.tinct.tinct.metainfo.xml"
+./usr/share/metainfo/org.tinct.tinct.metainfo.xml
+./usr/share/tinct/ramps.txt"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort)
 [[ "$files" == "$expected_files" ]] ||
   fail "file list differs:"$'\n'"$(diff <(echo "$expected_files") <(echo "$files"))"

@@ -1,0 +1,30 @@
+#include "cli/ramp_options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace tinct {
+
+void AddRampOptions(CLI::App& command, RampOptions& options) {
+  command.add_option("--ramps", options.rampsFile,
+                     "ramp layout file: one ramp a line, KEY [CAPTION...] ENTRIES (e.g. red 赤 "
+                     "80-92); colours are then named by its keys, captions and indices");
+}
+
+void LoadRampOptions(RampOptions& options) {
+  if (options.rampsFile.empty()) return;
+  try {
+    options.layout = LoadRampLayout(options.rampsFile);
+  } catch (const std::exception& e) {
+    throw CLI::ValidationError(e.what());
+  }
+}
+
+int RequireColour(const TRampLayout& layout, std::string_view name, const std::string& option) {
+  if (const std::optional<int> k = layout.Find(name)) return *k;
+  throw CLI::ValidationError(option, "not a colour: " + std::string(name) + " (the layout has " +
+                                         std::to_string(layout.Count()) +
+                                         ": 0-" + std::to_string(layout.Count() - 1) + ", " +
+                                         layout.KeyList() + ")");
+}
+
+}  // namespace tinct
