@@ -7,6 +7,7 @@
 
 #include "cli/json.h"
 #include "cli/open_file.h"
+#include "cli/ramp_census.h"
 #include "image/bitmap.h"
 #include "image/exceptions.h"
 #include "png/orb_png.h"
@@ -184,12 +185,44 @@ JsonObject FileFormatJson(const FileFormat& f) {
   return o;
 }
 
+// The flag's value when given without '=FILE'.
+constexpr const char* kBuiltInLayout = "built-in";
+
+// "ramps sky-blue 0, blue 12, ..." or, without colours to count by, why.
+// `json` is given the same as a JSON value.
+std::string RampsLine(const TLoadedFile& file, const RampOptions& options, std::string& json) {
+  const std::optional<TPaletteTable> table = RampTable(file, options);
+  if (!table) {
+    json = JsonQuote(kNeedsPalette);
+    return std::string("ramps: ") + kNeedsPalette;
+  }
+  const std::vector<int64_t> counts = CountRampPixels(file.image, options.layout, *table);
+  std::string line = "ramps ";
+  JsonObject ramps;
+  for (int k = 0; k < options.layout.Count(); ++k) {
+    const std::string& key = options.layout.Ramp(k).key;
+    line += (k ? ", " : "") + key + " " + std::to_string(counts[size_t(k)]);
+    ramps.Num(key, counts[size_t(k)]);
+  }
+  json = ramps.Text();
+  return line;
+}
+
 }  // namespace
 
 void AddInfoCommand(CLI::App& app, InfoOptions& options) {
   auto* cmd = app.add_subcommand("info", "Print size, pixel format and palette of image files");
   cmd->add_option("FILE", options.files, "BMP or PNG files")->required();
   cmd->add_flag("--json", options.json, "One JSON array instead of one line a file");
+  cmd->add_flag("--ramps{" + std::string(kBuiltInLayout) + "}", options.rampsFlag,
+                "How many pixels show each ramp; --ramps=FILE counts by a layout file's ramps");
+  cmd->add_option("--palette", options.ramps.paletteFile,
+                  "with --ramps: the ramps' colours for files without a palette of their own");
+  cmd->callback([&options] {
+    if (options.rampsFlag.empty()) return;
+    if (options.rampsFlag != kBuiltInLayout) options.ramps.rampsFile = options.rampsFlag;
+    LoadRampOptions(options.ramps);
+  });
 }
 
 int RunInfo(const InfoOptions& options) {
@@ -208,6 +241,16 @@ int RunInfo(const InfoOptions& options) {
     const ImageFacts f = FactsOf(file.image);
     const FileFormat format = FileFormatOf(file);
     const TOrbPNG* png = file.png.get();
+    std::string ramps;
+    std::string rampsJson = "null";
+    if (!options.rampsFlag.empty()) {
+      try {
+        ramps = "; " + RampsLine(file, options.ramps, rampsJson);
+      } catch (const std::exception& e) {
+        std::cerr << name << ": " << e.what() << "\n";
+        status = 1;
+      }
+    }
     if (options.json) {
       JsonObject o;
       o.Str("file", name)
@@ -220,13 +263,14 @@ int RunInfo(const InfoOptions& options) {
           .Bool("transparent", f.transparent);
       if (f.transparent) o.Str("transparentColor", Hex(f.transparentColor));
       if (png) AddPngFacts(*png, o);
+      if (!options.rampsFlag.empty()) o.Raw("ramps", rampsJson);
       json.Add(o);
     } else {
       std::cout << name << ": " << FileFormatLine(format) << "; " << f.width << " x " << f.height
                 << ", " << FormatName(f.format) << ", " << f.bitsPerPixel << " bpp, "
                 << f.paletteEntries << " palette entries, "
                 << (f.transparent ? "transparent " + Hex(f.transparentColor) : "opaque")
-                << (png ? PngLine(*png) : "") << "\n";
+                << (png ? PngLine(*png) : "") << ramps << "\n";
     }
   }
   if (options.json) std::cout << json.Text() << "\n";

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/ramp_options.h"
+
 namespace CLI {
 class App;
 }
@@ -12,6 +14,9 @@ namespace tinct {
 struct InfoOptions {
   std::vector<std::string> files;
   bool json = false;
+  // --ramps[=FILE]: how many pixels show each ramp of the built-in layout, or of FILE's
+  std::string rampsFlag;
+  RampOptions ramps;  // its layout, and --palette
 };
 
 void AddInfoCommand(CLI::App& app, InfoOptions& options);

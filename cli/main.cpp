@@ -6,6 +6,7 @@
 #include "cli/convert_command.h"
 #include "cli/info_command.h"
 #include "cli/lut_command.h"
+#include "cli/palette_command.h"
 #include "cli/recolour_command.h"
 #include "cli/variants_command.h"
 #include "png/image_file.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
   tinct::AddVariantsCommand(app, variants);
   tinct::LutOptions lut;
   tinct::AddLutCommand(app, lut);
+  tinct::PaletteOptions palette;
+  tinct::AddPaletteCommand(app, palette);
 
   try {
     app.parse(argc, argv);
@@ -45,6 +48,7 @@ int main(int argc, char** argv) {
   if (app.got_subcommand("recolour")) status = tinct::RunRecolour(recolour);
   if (app.got_subcommand("variants")) status = tinct::RunVariants(variants);
   if (app.got_subcommand("lut")) status = tinct::RunLut(lut);
+  if (app.got_subcommand("palette")) status = tinct::RunPalette(palette);
   tinct::UnregisterPngFormat();
   return status;
 }

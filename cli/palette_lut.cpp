@@ -9,6 +9,7 @@
 #include "png/encode/png_write_plan.h"
 #include "png/orb_png.h"
 #include "png/png_palette.h"
+#include "recolour/palette_table.h"
 #include "recolour/ramp_layout.h"
 
 namespace tinct {
@@ -79,13 +80,16 @@ TPaletteLut PaletteLutOf(const TBitmap& image, std::span<const uint8_t> alphas, 
   strip.SetPalette(CreatePalette(entries));
   for (int i = 0; i < lut.width; ++i) SetIndexAt(strip.ScanLine(0), i, bits, unsigned(i));
 
+  TPaletteTable table{};
+  SnapshotPalette(strip, table);
+
   for (int k = 0; k < lut.height; ++k) {
     TBitmap swapped;
     const RampSwap swap{from, k};
     if (k == from)
       swapped.Assign(&strip);
     else
-      RunSwaps(strip, {&swap, 1}, TRampLayout::BuiltIn(), {}, swapped);
+      RunSwaps(strip, {&swap, 1}, table, TRampLayout::BuiltIn(), {}, swapped);
     const std::span<const TPaletteEntry> after = PaletteEntries(swapped);
     const uint8_t* row = swapped.Image().Row(0);
     uint8_t* out = &lut.rgba[size_t(k) * size_t(lut.width) * 4];

@@ -69,29 +69,60 @@ std::optional<RampSwap> ParseSwap(const std::string& text, const TRampLayout& la
 
 }  // namespace
 
-void RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps, const TRampLayout& layout,
-              const std::string& name, TBitmap& result) {
+RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
+                        const TPaletteTable& table, const TRampLayout& layout,
+                        const std::string& name, TBitmap& result) {
+  RecolourReport report;
+  report.unchanged = true;
   TBitmap image;
   image.Assign(&input);
-  TPaletteTable table{};  // as the window holds it at start-up
+  TPaletteTable colours = table;  // the pass holds its table as one it may fill
   CliHost host(name, !name.empty() && ::isatty(STDERR_FILENO) == 1);
-  TRecolourPass pass(host, table, &layout);
+  TRecolourPass pass(host, colours, &layout);
+  pass.SetSnapshot(false);  // the table already holds the ramps' colours
   for (size_t i = 0; i < swaps.size(); ++i) {
     host.swap = swaps[i];
     host.step = std::to_string(i + 1) + "/" + std::to_string(swaps.size());
     pass.Run(image);
     image.Assign(&host.result);
+    if (pass.Wrote())
+      report.unchanged = false;
+    else
+      report.unshown.push_back(swaps[i].from);
   }
   result.Assign(&image);
+  return report;
 }
 
-void RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
-                  const RampOptions& ramps, const std::string& output,
-                  const TPngSaveOptions& options, TBitmap& result) {
+RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
+                            const RampOptions& ramps, const std::string& output,
+                            const TPngSaveOptions& options, TBitmap& result) {
+  RecolourReport report;
   TBitmap image;
-  RunSwaps(input.image, swaps, ramps.layout, input.name, image);
+  if (const std::optional<TPaletteTable> table = RampTable(input, ramps)) {
+    report = RunSwaps(input.image, swaps, *table, ramps.layout, input.name, image);
+  } else {
+    report.needsPalette = true;
+    report.unchanged = true;
+    image.Assign(&input.image);
+  }
   SaveByName(image, &input, output, options);
   result.Assign(&image);
+  return report;
+}
+
+std::string ReportLine(const std::string& name, const RecolourReport& report,
+                       const TRampLayout& layout) {
+  if (report.needsPalette) return name + ": " + kNeedsPalette + "; written unchanged";
+  if (report.unshown.empty()) return {};
+  std::string ramps;
+  for (size_t i = 0; i < report.unshown.size(); ++i) {
+    const std::string& key = layout.Ramp(report.unshown[i]).key;
+    if (ramps.find(key) != std::string::npos) continue;
+    ramps += (ramps.empty() ? "" : i + 1 == report.unshown.size() ? " or " : ", ") + key;
+  }
+  return name + ": no pixel shows the " + ramps + " ramp" +
+         (report.unchanged ? "; written unchanged" : "");
 }
 
 void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
@@ -168,7 +199,10 @@ int RunRecolour(const RecolourOptions& options) {
       TLoadedFile loaded;
       LoadAsOpenCommand(input, loaded);
       TBitmap result;
-      RecolourFile(loaded, swaps, options.ramps, output.string(), options.png, result);
+      const RecolourReport report =
+          RecolourFile(loaded, swaps, options.ramps, output.string(), options.png, result);
+      if (const std::string line = ReportLine(input, report, options.ramps.layout); !line.empty())
+        std::cerr << line << "\n";
     } catch (const std::exception& e) {
       std::cerr << input << ": " << e.what() << "\n";
       status = 1;

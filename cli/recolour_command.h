@@ -26,7 +26,7 @@ struct RampSwap {
 struct RecolourOptions {
   std::vector<std::string> swaps;  // FROM:TO, applied in order
   std::vector<RampSwap> resolved;  // the same against the layout, once parsed
-  RampOptions ramps;               // --ramps
+  RampOptions ramps;               // --ramps, --palette
   std::vector<std::string> inputs;
   std::string output;   // -o, for a single input
   std::string dir;      // -d, one file of the input's name per input
@@ -34,17 +34,33 @@ struct RecolourOptions {
   TPngSaveOptions png;  // --stamp-time, --best
 };
 
-// Runs the swaps in order over `input` as convert followed by copy-back would, the swaps'
+// What a recolouring did to a file, for the line tinct-cli prints about it.
+struct RecolourReport {
+  bool needsPalette = false;  // no palette of its own and no --palette: nothing could match
+  std::vector<int> unshown;   // source ramps of swaps that found no pixel, in swap order
+  bool unchanged = false;     // no swap wrote a pixel
+};
+
+// Runs the swaps in order over `input` as convert followed by copy-back would, comparing with
+// and writing the colours `table` holds (the image's palette is not taken again), the swaps'
 // colours being indices of `layout`, and gives `result` the image they leave. `name` is what
 // the progress line on a terminal names; empty, none is drawn.
-void RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps, const TRampLayout& layout,
-              const std::string& name, TBitmap& result);
+RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
+                        const TPaletteTable& table, const TRampLayout& layout,
+                        const std::string& name, TBitmap& result);
 
 // Runs the swaps in order over the loaded file's image as convert followed by copy-back would,
-// and writes the result to `output` as SaveByName does, in the input's own format when
-// the name picks it; `result` is given the image written.
-void RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
-                  const RampOptions& ramps, const std::string& output, const TPngSaveOptions& options, TBitmap& result);
+// with the ramps' colours RampTable gives, and writes the result to `output` as
+// SaveByName does, in the input's own format when the name picks it; `result` is given
+// the image written.
+RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
+                            const RampOptions& ramps, const std::string& output,
+                            const TPngSaveOptions& options, TBitmap& result);
+
+// "hero.png: no pixel shows the red ramp; written unchanged", or nothing when every swap found
+// its ramp.
+std::string ReportLine(const std::string& name, const RecolourReport& report,
+                       const TRampLayout& layout);
 
 void AddRecolourCommand(CLI::App& app, RecolourOptions& options);
 int RunRecolour(const RecolourOptions& options);

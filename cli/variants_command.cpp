@@ -75,12 +75,16 @@ int RunVariants(const VariantsOptions& options) {
     LoadAsOpenCommand(options.input, input);
     tiles[size_t(from)].Assign(&input.image);
     fs::create_directories(options.dir);
+    std::string report;  // every variant finds the same pixels: one line says it for all
     for (int k = 0; k < count; ++k) {
       if (k == from) continue;
       const RampSwap swap{from, k};
-      RecolourFile(input, {&swap, 1}, options.ramps, VariantName(options, k).string(),
-                   options.png, tiles[size_t(k)]);
+      const RecolourReport r = RecolourFile(input, {&swap, 1}, options.ramps,
+                                            VariantName(options, k).string(), options.png,
+                                            tiles[size_t(k)]);
+      report = ReportLine(options.input, r, options.ramps.layout);
     }
+    if (!report.empty()) std::cerr << report << "\n";
     if (!options.sheet.empty()) {
       const TBitmap& original = tiles[size_t(from)];
       const TBitmap noMask;

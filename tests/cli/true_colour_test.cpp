@@ -1,0 +1,172 @@
+// tinct-cli on sprites without a palette of their own, through a palette file and a layout of
+// ramps of different lengths; and what it says when a swap finds nothing.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include "image/canvas.h"
+#include "tests/png/png_builder.h"
+#include "tests/png/png_written.h"
+#include "tests/support/cli_fixture.h"
+
+namespace tinct {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using RGB = std::array<uint8_t, 3>;
+
+// Entries 0-4 a five-shade red, 5-7 a three-shade blue, 8 the outline, 9 a colour in no ramp.
+const RGB kPalette[] = {{60, 0, 0},   {110, 10, 10}, {160, 30, 30}, {210, 60, 60}, {250, 120, 120},
+                        {0, 0, 90},   {40, 40, 170}, {120, 120, 250}, {0, 0, 0},   {20, 200, 20}};
+constexpr const char* kLayout = "# the sprite's own ramps\nred 赤 0-4\nblue 5-7\n";
+
+class TrueColourCli : public test::CliFixture {
+ protected:
+  void SetUp() override {
+    CliFixture::SetUp();
+    std::ofstream hex(Path("sprite.hex"));
+    for (const RGB& c : kPalette) {
+      char line[16];
+      std::snprintf(line, sizeof line, "#%02X%02X%02X\r\n", c[0], c[1], c[2]);
+      hex << line;
+    }
+    std::ofstream(Path("sprite.ramps")) << kLayout;
+    // Every palette colour and a few others, each under several alphas.
+    for (int i = 0; i < 10; ++i) colours_.push_back(kPalette[i]);
+    colours_.push_back({61, 0, 0});  // one off the first red
+    colours_.push_back({255, 255, 255});
+    constexpr uint8_t kAlphas[] = {255, 0, 128, 17, 254};
+    Bytes raw;
+    for (int y = 0; y < kHeight; ++y) {
+      raw.push_back(0);  // filter: none
+      for (int x = 0; x < kWidth; ++x) {
+        const RGB& c = colours_[size_t(x + y * kWidth) % colours_.size()];
+        raw.insert(raw.end(), {c[0], c[1], c[2], kAlphas[size_t(x + 3 * y) % std::size(kAlphas)]});
+      }
+    }
+    sprite_ = test::PngBuilder().Header(kWidth, kHeight, 8, 6).ImageData(test::Deflate(raw)).End().bytes();
+    std::ofstream(Path("sprite.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(sprite_.data()), std::streamsize(sprite_.size()));
+  }
+
+  static constexpr int kWidth = 12, kHeight = 5;
+  std::vector<RGB> colours_;
+  Bytes sprite_;
+};
+
+Bytes ReadBytes(const std::string& path) {
+  const std::string s = test::Slurp(path);
+  return Bytes(s.begin(), s.end());
+}
+
+// Red shade i (of 5) becomes blue shade round(i * 2 / 4): 0, 1, 1, 2, 2; blue (of 3) becomes
+// red shade round(i * 4 / 2): 0, 2, 4. Alpha and every other colour stay, byte for byte.
+TEST_F(TrueColourCli, AnRgbaSpriteSwapsThroughThePaletteFileAndLayout) {
+  struct Case {
+    const char* swap;
+    std::vector<std::pair<int, int>> entries;  // palette entry -> entry written
+  };
+  const Case cases[] = {{"red:blue", {{0, 5}, {1, 6}, {2, 6}, {3, 7}, {4, 7}}},
+                        {"blue:0", {{5, 0}, {6, 2}, {7, 4}}},
+                        {"赤:赤", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.swap);
+    const test::CliResult r =
+        Run("recolour --palette " + Path("sprite.hex") + " --ramps " + Path("sprite.ramps") +
+            " --swap " + c.swap + " " + Path("sprite.png") + " -o " + Path("out.png"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const test::LibpngImage in = test::DecodeWithLibpng(sprite_);
+    const test::LibpngImage out = test::DecodeWithLibpng(ReadBytes(Path("out.png")));
+    ASSERT_EQ(out.error, "");
+    EXPECT_EQ(out.colorType, 6);
+    EXPECT_EQ(out.bitDepth, 8);
+    ASSERT_EQ(out.rgba.size(), in.rgba.size());
+    for (size_t p = 0; p < in.rgba.size() / 4; ++p) {
+      RGB want = {in.rgba[4 * p], in.rgba[4 * p + 1], in.rgba[4 * p + 2]};
+      for (const auto& [from, to] : c.entries)
+        if (want == kPalette[from]) {
+          want = kPalette[to];
+          break;
+        }
+      EXPECT_EQ((RGB{out.rgba[4 * p], out.rgba[4 * p + 1], out.rgba[4 * p + 2]}), want) << p;
+      EXPECT_EQ(out.rgba[4 * p + 3], in.rgba[4 * p + 3]) << p;
+    }
+  }
+}
+
+TEST_F(TrueColourCli, SaysWhenNothingCouldMatchAndWritesTheFileUnchanged) {
+  // No --palette: the sprite's ramps have no colours.
+  test::CliResult r = Run("recolour --swap red:blue " + Path("sprite.png") + " -o " + Path("a.png"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, Path("sprite.png") +
+                       ": has no palette; give --palette FILE for its ramps' colours; written "
+                       "unchanged\n");
+  EXPECT_EQ(test::DecodeWithLibpng(ReadBytes(Path("a.png"))).rgba,
+            test::DecodeWithLibpng(sprite_).rgba);
+  // A palette in which no pixel shows the source ramp.
+  std::ofstream(Path("other.hex")) << "010101\n020202\n030303\n";
+  std::ofstream(Path("other.ramps")) << "dark 0-1\nlight 2\n";
+  r = Run("recolour --palette " + Path("other.hex") + " --ramps " + Path("other.ramps") +
+          " --swap dark:light " + Path("sprite.png") + " -o " + Path("b.png"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, Path("sprite.png") + ": no pixel shows the dark ramp; written unchanged\n");
+  EXPECT_TRUE(fs::exists(Path("b.png")));
+}
+
+TEST_F(TrueColourCli, InfoCountsThePixelsOfEachRamp) {
+  const test::CliResult r = Run("info --ramps=" + Path("sprite.ramps") + " --palette " +
+                                Path("sprite.hex") + " " + Path("sprite.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  // 60 pixels over 12 colours: each colour 5 times.
+  EXPECT_NE(r.out.find("; ramps red 25, blue 15\n"), std::string::npos) << r.out;
+  const test::CliResult none = Run("info --ramps " + Path("sprite.png"));
+  EXPECT_NE(none.out.find("ramps: has no palette"), std::string::npos) << none.out;
+}
+
+TEST_F(TrueColourCli, BadLayoutsPalettesAndNamesAreUsageErrorsNamingTheFile) {
+  std::ofstream(Path("bad.ramps")) << "red 0-4\nred 5\n";
+  std::ofstream(Path("far.ramps")) << "red 0-4\nblue 5-12\n";
+  std::ofstream(Path("bad.gpl")) << "GIMP Palette\n1 2\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"--ramps " + Path("bad.ramps"), Path("bad.ramps") + ":2: key 'red' is already taken"},
+      {"--palette " + Path("sprite.hex") + " --ramps " + Path("far.ramps"),
+       Path("far.ramps") + ":2: ramp blue reaches entry 12, but " + Path("sprite.hex") +
+           " has 10 colours"},
+      {"--palette " + Path("bad.gpl"), Path("bad.gpl") + ":2: expected R G B [name]"},
+      {"--ramps " + Path("sprite.ramps") + " --swap red:green", "not a pair of colours FROM:TO"}};
+  for (const auto& [options, message] : cases) {
+    const test::CliResult r = Run("recolour --swap 0:1 " + options + " " + Path("sprite.png") +
+                                  " -o " + Path("x.png"));
+    EXPECT_EQ(r.status, 2) << options;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(Path("x.png")));
+  }
+}
+
+TEST_F(TrueColourCli, PaletteCommandWritesEveryKindAndRefusesBadInput) {
+  for (const std::string out : {"p.gpl", "p.pal", "p.act", "p.hex", "p.png"}) {
+    ASSERT_EQ(Run("palette " + Path("sprite.hex") + " -o " + Path(out)).status, 0) << out;
+    ASSERT_EQ(Run("palette " + Path(out) + " -o " + Path("back.hex")).status, 0) << out;
+    EXPECT_EQ(test::Slurp(Path("back.hex")), "3c0000\n6e0a0a\na01e1e\nd23c3c\nfa7878\n00005a\n"
+                                             "2828aa\n7878fa\n000000\n14c814\n")
+        << out;
+  }
+  ASSERT_EQ(Run("palette --riff " + Path("sprite.hex") + " -o " + Path("r.pal")).status, 0);
+  EXPECT_EQ(test::Slurp(Path("r.pal")).substr(0, 4), "RIFF");
+  // The sprite itself: its distinct colours in reading order, leaving out the pixels that are
+  // wholly transparent (the second pixel, 6e0a0a, shows again later, behind alpha 17).
+  ASSERT_EQ(Run("palette " + Path("sprite.png") + " -o " + Path("s.hex")).status, 0);
+  EXPECT_EQ(test::Slurp(Path("s.hex")).substr(0, 21), "3c0000\na01e1e\nd23c3c\n");
+  std::ofstream(Path("bad.pal")) << "JASC-PAL\n0100\n3\n1 2 3\n";
+  const test::CliResult r = Run("palette " + Path("bad.pal") + " -o " + Path("x.gpl"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, Path("bad.pal") + ":4: the count says 3 colours, the file holds 1\n");
+  EXPECT_EQ(Run("palette " + Path("sprite.hex") + " -o " + Path("x.txt")).status, 2);
+}
+
+}  // namespace
+}  // namespace tinct
