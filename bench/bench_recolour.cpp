@@ -1,5 +1,7 @@
 // The recolouring pass on 2048 x 2048 sprite sheets beside a plain 256-entry table remap of the
-// same 8-bit pixels. The host asks for a real dispatch every 10 ms, as the window does.
+// same 8-bit pixels, and an RGBA sheet swapped through a palette file's colours beside the
+// cheapest remap of 32-bit pixels. The host asks for a real dispatch every 10 ms, as the window
+// does.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -65,6 +67,37 @@ class BenchHost : public TCustomRecolourHost {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// The colour part of an RGBA sheet as the PNG reader holds it (24-bit rows; the alpha lies in a
+// mask of its own that a swap never reads), and the palette file's colours in the table.
+void BM_PassRgba(benchmark::State& state) {
+  TBitmap sheet;
+  MakeSheet(sheet, pf24bit);
+  BenchHost host;
+  TPaletteTable table{};
+  const std::vector<TPaletteEntry> palette = Palette();
+  std::copy(palette.begin(), palette.end(), table.begin());
+  TRecolourPass pass(host, table);
+  pass.SetSnapshot(false);
+  for (auto _ : state) {
+    pass.Run(sheet);
+    benchmark::DoNotOptimize(host.result.Image().pixels.data());
+  }
+}
+
+// The least a per-pixel swap of RGBA pixels can cost: a copy of the pixels, each 32-bit pixel
+// replaced through a 256-entry table indexed by its low byte.
+void BM_PlainRemap32(benchmark::State& state) {
+  std::vector<uint32_t> src(size_t(kSide) * kSide);
+  for (size_t i = 0; i < src.size(); ++i) src[i] = uint32_t(i * 2654435761u);
+  std::array<uint32_t, 256> map;
+  for (uint32_t i = 0; i < 256; ++i) map[i] = i * 0x01010101u;
+  for (auto _ : state) {
+    std::vector<uint32_t> out(src);
+    for (uint32_t& v : out) v = map[v & 0xFF];
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
 void BM_Pass(benchmark::State& state, TPixelFormat format) {
   TBitmap sheet;
   MakeSheet(sheet, format);
@@ -94,6 +127,8 @@ void BM_PlainRemap(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_Pass, 8bit, pf8bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRemap)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pass, 24bit, pf24bit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassRgba)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRemap32)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -103,5 +138,8 @@ int main(int argc, char** argv) {
     for (auto [name, goal] : {std::pair{"BM_Pass/8bit", 2.0}, std::pair{"BM_Pass/24bit", 5.0}})
       std::printf("  %-14s %6.2fx (goal: within %.0fx)\n", name, t.Ratio(name, "BM_PlainRemap"),
                   goal);
+    std::printf("ratio RGBA swap through a palette file / plain 32-bit table remap\n");
+    std::printf("  %-14s %6.2fx (goal: within 1.5x)\n", "BM_PassRgba",
+                t.Ratio("BM_PassRgba", "BM_PlainRemap32"));
   });
 }

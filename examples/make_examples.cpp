@@ -1,5 +1,6 @@
 // Draws the example sprites: 8-bit BMP files whose palettes follow the ramp layout, so that any
-// swap between two named colours shows at once. Run: tinct_make_examples <folder>
+// swap between two named colours shows at once, and an RGBA sprite with its palette file and
+// ramp layout. Run: tinct_make_examples <folder>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "rgba_example.h"
 #include "image/bitmap.h"
 #include "image/palette.h"
 #include "recolour/ramp.h"
@@ -121,6 +123,7 @@ int main(int argc, char** argv) {
     Draw((dir / "slime.bmp").string(), 32, 32, Slime);
     Draw((dir / "gem.bmp").string(), 32, 32, Gem);
     Draw((dir / "hero.bmp").string(), 32, 48, Hero);
+    DrawRgbaExample(dir);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
