@@ -54,7 +54,8 @@ uint8_t ParseChannel(std::string_view field, const std::string& name, int line) 
 std::optional<PaletteKind> PaletteKindOf(std::string_view bytes, const std::string& name) {
   const std::string ext = ExtensionOf(name);
   const std::string_view text = WithoutBom(bytes);
-  if (bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "PAL ") return PaletteKind::RiffPal;
+  if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "PAL ")
+    return PaletteKind::RiffPal;
   if (bytes.substr(0, 8) == "\x89PNG\r\n\x1a\n" || bytes.substr(0, 2) == "BM")
     return PaletteKind::Image;
   if (text.substr(0, 12) == "GIMP Palette") return PaletteKind::Gpl;
