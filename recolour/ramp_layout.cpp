@@ -112,6 +112,12 @@ TRampLayout ParseRampLayout(std::string_view text, const std::string& name) {
     ForEachField(line, [&](std::string_view f) { fields.push_back(f); });
     if (fields.empty()) return;
     if (!IsUtf8(line)) Fail(name, number, "not UTF-8 text");
+    // Names are printed and written back into layout files: nothing in them may hide or act.
+    const bool control = std::any_of(line.begin(), line.end(), [](char c) {
+      return (uint8_t(c) < 0x20 && c != '\t') || c == 0x7F;
+    });
+    if (control || line.find("\xEF\xBB\xBF") != std::string_view::npos)
+      Fail(name, number, "a control character or byte-order mark in a name");
     if (fields.size() < 2) Fail(name, number, "expected KEY [CAPTION...] ENTRIES");
     TRamp ramp;
     ramp.line = number;

@@ -124,7 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayout{"EmptyItem", "a 1,,2\n", "my.ramps:1: not an entry or range of entries: ''"},
         BadLayout{"HalfRange", "a 1-\n", "my.ramps:1: not an entry or range of entries: '1-'"},
         BadLayout{"Negative", "a -1\n", "my.ramps:1: not an entry or range of entries: '-1'"},
-        BadLayout{"NotUtf8", "a \xC3\x28 1\n", "my.ramps:1: not UTF-8 text"}),
+        BadLayout{"NotUtf8", "a \xC3\x28 1\n", "my.ramps:1: not UTF-8 text"},
+        BadLayout{"ControlCharacter", "a 1\nb\x01c 2\n",
+                  "my.ramps:2: a control character or byte-order mark in a name"},
+        BadLayout{"LoneCarriageReturn", "a x\ry 2\n",
+                  "my.ramps:1: a control character or byte-order mark in a name"},
+        BadLayout{"ByteOrderMarkPastTheStart", "a 1\n\xEF\xBB\xBF" "b 2\n",
+                  "my.ramps:2: a control character or byte-order mark in a name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RampLayout, MissingFileSaysSo) {
