@@ -24,6 +24,7 @@ std::vector<TPaletteEntry> PaletteOf(const TBitmap& image) {
 std::vector<TPaletteEntry> DistinctColours(const TBitmap& image, const TBitmap* alpha,
                                            const std::string& name) {
   const TBitmapImage& pixels = image.Image();
+  if (!pixels.HasPixels()) return {};  // a file of no rows: no colours, said by the caller
   const RowDecoder decode = SelectRowDecoder(pixels);
   std::vector<uint32_t> row(size_t(pixels.width));
   std::unordered_set<uint32_t> seen;
