@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   constexpr int kSide = 2048;
-  auto colour = [](int j) { return TPaletteEntry{uint8_t(j), uint8_t(j * 3), uint8_t(255 - j), 0}; };
+  auto colour = [](int j) {
+    return TPaletteEntry{uint8_t(j), uint8_t(j * 3), uint8_t(255 - j), 0};
+  };
   TOrbPNG png;
   TBitmap& image = *png.ImageBitmap;
   image.SetPixelFormat(pf24bit);
@@ -57,8 +59,8 @@ int main(int argc, char** argv) {
   }
   for (int i = 0; i < kShadeCount; ++i) {
     const TPaletteEntry s = colour(RampEntry(0, i)), t = colour(RampEntry(4, i));
-    std::snprintf(line, sizeof line, "#%02x%02x%02x #%02x%02x%02x\n", s.red, s.green, s.blue,
-                  t.red, t.green, t.blue);
+    std::snprintf(line, sizeof line, "#%02x%02x%02x #%02x%02x%02x\n", s.red, s.green, s.blue, t.red,
+                  t.green, t.blue);
     pairs << line;
   }
   return 0;

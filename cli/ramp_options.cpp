@@ -49,8 +49,8 @@ std::optional<TPaletteTable> RampTable(const TLoadedFile& file, const RampOption
 int RequireColour(const TRampLayout& layout, std::string_view name, const std::string& option) {
   if (const std::optional<int> k = layout.Find(name)) return *k;
   throw CLI::ValidationError(option, "not a colour: " + std::string(name) + " (the layout has " +
-                                         std::to_string(layout.Count()) +
-                                         ": 0-" + std::to_string(layout.Count() - 1) + ", " +
+                                         std::to_string(layout.Count()) + ": 0-" +
+                                         std::to_string(layout.Count() - 1) + ", " +
                                          layout.KeyList() + ")");
 }
 

@@ -128,10 +128,9 @@ std::string ReportLine(const std::string& name, const RecolourReport& report,
 void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
   auto* cmd = app.add_subcommand(
       "recolour", "Swap colour ramps as the window's convert and copy-back do, save as PNG or BMP");
-  cmd->add_option(
-         "--swap", options.swaps,
-         "FROM:TO, each an index, a caption or a key of the layout (built in: 0-12, " +
-             TRampLayout::BuiltIn().KeyList() + "); repeat to chain swaps")
+  cmd->add_option("--swap", options.swaps,
+                  "FROM:TO, each an index, a caption or a key of the layout (built in: 0-12, " +
+                      TRampLayout::BuiltIn().KeyList() + "); repeat to chain swaps")
       ->required()
       ->expected(1)
       ->allow_extra_args(false)

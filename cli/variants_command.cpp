@@ -1,9 +1,9 @@
 #include "cli/variants_command.h"
 
 #include <CLI/CLI.hpp>
-#include <vector>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "cli/open_file.h"
 #include "cli/recolour_command.h"
@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 // <stem>-<key>.<ext> in `dir`, in the input's format.
 fs::path VariantName(const VariantsOptions& options, int colour) {
   const fs::path name(options.input);
-  return fs::path(options.dir) / (name.stem().string() + "-" +
-                                  options.ramps.layout.Ramp(colour).key + name.extension().string());
+  return fs::path(options.dir) /
+         (name.stem().string() + "-" + options.ramps.layout.Ramp(colour).key +
+          name.extension().string());
 }
 
 // The sheet must not replace the input or one of the variants written beside it.
@@ -79,9 +80,9 @@ int RunVariants(const VariantsOptions& options) {
     for (int k = 0; k < count; ++k) {
       if (k == from) continue;
       const RampSwap swap{from, k};
-      const RecolourReport r = RecolourFile(input, {&swap, 1}, options.ramps,
-                                            VariantName(options, k).string(), options.png,
-                                            tiles[size_t(k)]);
+      const RecolourReport r =
+          RecolourFile(input, {&swap, 1}, options.ramps, VariantName(options, k).string(),
+                       options.png, tiles[size_t(k)]);
       report = ReportLine(options.input, r, options.ramps.layout);
     }
     if (!report.empty()) std::cerr << report << "\n";

@@ -12,7 +12,7 @@ class App;
 namespace tinct {
 
 struct VariantsOptions {
-  std::string from;  // the colour the input shows
+  std::string from;   // the colour the input shows
   int fromIndex = 0;  // the same in the layout, once parsed
   RampOptions ramps;  // --ramps
   std::string input;

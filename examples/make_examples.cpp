@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "rgba_example.h"
 #include "image/bitmap.h"
 #include "image/palette.h"
 #include "recolour/ramp.h"
+#include "rgba_example.h"
 
 namespace {
 

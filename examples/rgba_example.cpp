@@ -26,12 +26,14 @@ constexpr RampSpan kRamps[] = {
 
 std::vector<TPaletteEntry> MagePalette() {
   std::vector<TPaletteEntry> p = {{28, 22, 36, 0}, {252, 250, 240, 0}};
-  const TPaletteEntry swatch[] = {{120, 50, 170, 0}, {40, 150, 150, 0}, {220, 180, 40, 0},
-                                  {240, 190, 150, 0}};
+  const TPaletteEntry swatch[] = {
+      {120, 50, 170, 0}, {40, 150, 150, 0}, {220, 180, 40, 0}, {240, 190, 150, 0}};
   for (size_t r = 0; r < std::size(kRamps); ++r) {
     for (int i = 0; i < kRamps[r].count; ++i) {
       const double t = kRamps[r].count == 1 ? 0.5 : double(i) / (kRamps[r].count - 1);
-      auto channel = [&](uint8_t v) { return uint8_t(std::clamp(v * (0.45 + 0.9 * t), 0.0, 255.0)); };
+      auto channel = [&](uint8_t v) {
+        return uint8_t(std::clamp(v * (0.45 + 0.9 * t), 0.0, 255.0));
+      };
       p.push_back({channel(swatch[r].red), channel(swatch[r].green), channel(swatch[r].blue), 0});
     }
   }
@@ -51,7 +53,8 @@ int Lit(double x, double y, double cx, double cy, double rx, double ry, int r) {
 // -1: transparent.
 int Mage(double x, double y) {
   if (std::abs(x - 26) < 1 && y > 10 && y < 46) return kRamps[2].first + (y < 14 ? 2 : 1);  // staff
-  if (std::hypot(x - 26, y - 9) < 2.6) return std::hypot(x - 25.3, y - 8.3) < 0.9 ? kGlint : kRamps[2].first + 2;
+  if (std::hypot(x - 26, y - 9) < 2.6)
+    return std::hypot(x - 25.3, y - 8.3) < 0.9 ? kGlint : kRamps[2].first + 2;
   // Hat: a cone of robe with a trim band.
   if (y < 15 && std::abs(x - 15) < (y - 2) * 0.75) {
     if (y > 12.5) return kRamps[1].first + (x < 15 ? 3 : 1);
@@ -59,12 +62,14 @@ int Mage(double x, double y) {
   }
   const int face = Lit(x, y, 15, 19, 6, 5, 3);
   if (face >= 0) {
-    if ((std::abs(x - 13) < 0.8 || std::abs(x - 17.2) < 0.8) && std::abs(y - 19) < 1.2) return kOutline;
+    if ((std::abs(x - 13) < 0.8 || std::abs(x - 17.2) < 0.8) && std::abs(y - 19) < 1.2)
+      return kOutline;
     return face;
   }
   const int robe = Lit(x, y, 15, 36, 10, 13, 0);
   if (robe >= 0 && y > 23) {
-    if (robe != kOutline && std::abs(x - 15) < 1.2) return kRamps[1].first + 2;  // trim down the front
+    if (robe != kOutline && std::abs(x - 15) < 1.2)
+      return kRamps[1].first + 2;  // trim down the front
     return robe;
   }
   return -1;

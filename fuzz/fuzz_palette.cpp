@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tinct;
   if (size == 0) return 0;
-  static constexpr const char* kNames[] = {"f", "f.gpl", "f.pal", "f.hex", "f.act", "f.png", "f.txt"};
+  static constexpr const char* kNames[] = {"f",     "f.gpl", "f.pal", "f.hex",
+                                           "f.act", "f.png", "f.txt"};
   const std::string name = kNames[data[0] % std::size(kNames)];
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   try {

@@ -13,8 +13,8 @@ uint16_t Be16(std::string_view b, size_t at) {
 
 TPaletteFile ReadAct(std::string_view bytes, const std::string& name) {
   if (bytes.size() != kTable && bytes.size() != kTable + 4)
-    PaletteError(name, std::to_string(bytes.size()) +
-                           " bytes; an .act colour table is 768 or 772 bytes");
+    PaletteError(name,
+                 std::to_string(bytes.size()) + " bytes; an .act colour table is 768 or 772 bytes");
   size_t count = 256;
   TPaletteFile palette;
   if (bytes.size() == kTable + 4) {

@@ -6,8 +6,8 @@
 #include "image/pixel_rows.h"
 #include "image/stream.h"
 #include "palette/palette_formats.h"
-#include "png/orb_png.h"
 #include "png/image_file.h"
+#include "png/orb_png.h"
 
 namespace tinct {
 

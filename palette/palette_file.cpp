@@ -66,7 +66,8 @@ std::optional<PaletteKind> PaletteKindOf(std::string_view bytes, const std::stri
   if (LooksLikeHex(bytes)) return PaletteKind::Hex;
   if (actSize) return PaletteKind::Act;
   if (ext == ".gpl") return PaletteKind::Gpl;
-  if (ext == ".pal") return bytes.substr(0, 4) == "RIFF" ? PaletteKind::RiffPal : PaletteKind::JascPal;
+  if (ext == ".pal")
+    return bytes.substr(0, 4) == "RIFF" ? PaletteKind::RiffPal : PaletteKind::JascPal;
   if (ext == ".hex") return PaletteKind::Hex;
   if (ext == ".act") return PaletteKind::Act;
   if (ext == ".png" || ext == ".bmp") return PaletteKind::Image;
@@ -129,7 +130,8 @@ std::string PaletteBytes(const TPaletteFile& palette, PaletteKind kind) {
 void WritePaletteFile(const TPaletteFile& palette, const std::string& path, bool riff) {
   CheckColourCount(path, palette.colours.size());
   const std::optional<PaletteKind> kind = WrittenKindOf(path, riff);
-  if (!kind) PaletteError(path, "not a name of a palette Tinct writes (.gpl, .pal, .hex, .act, .png)");
+  if (!kind)
+    PaletteError(path, "not a name of a palette Tinct writes (.gpl, .pal, .hex, .act, .png)");
   if (*kind == PaletteKind::Image) return WritePaletteStrip(palette, path);
   const std::string bytes = PaletteBytes(palette, *kind);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

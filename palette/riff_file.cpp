@@ -38,12 +38,13 @@ TPaletteFile ReadRiffPal(std::string_view bytes, const std::string& name) {
         PaletteError(name, "version " + std::to_string(version) + ", not 0x0300");
       CheckColourCount(name, count);
       if (size < 4 + 4u * count || bytes.size() - at - 4 < 4u * count)
-        PaletteError(name, "the data chunk holds fewer than its " + std::to_string(count) +
-                               " colours");
+        PaletteError(name,
+                     "the data chunk holds fewer than its " + std::to_string(count) + " colours");
       TPaletteFile palette;
       for (size_t i = 0; i < count; ++i) {
         const size_t e = at + 4 + 4 * i;
-        palette.colours.push_back({uint8_t(bytes[e]), uint8_t(bytes[e + 1]), uint8_t(bytes[e + 2]), 0});
+        palette.colours.push_back(
+            {uint8_t(bytes[e]), uint8_t(bytes[e + 1]), uint8_t(bytes[e + 2]), 0});
       }
       return palette;
     }

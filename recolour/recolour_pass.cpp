@@ -21,8 +21,7 @@ int32_t ProgressMaximumFor(int64_t pixels) {
   return int32_t(std::min<int64_t>(pixels + 240, INT32_MAX));
 }
 
-TRecolourPass::TRecolourPass(TRecolourHost& host, TPaletteTable& table,
-                             const TRampLayout* layout)
+TRecolourPass::TRecolourPass(TRecolourHost& host, TPaletteTable& table, const TRampLayout* layout)
     : host_(host), table_(table), layout_(layout ? *layout : TRampLayout::BuiltIn()) {}
 
 TRecolourPass::~TRecolourPass() = default;

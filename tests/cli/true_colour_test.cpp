@@ -19,8 +19,8 @@ using test::Bytes;
 using RGB = std::array<uint8_t, 3>;
 
 // Entries 0-4 a five-shade red, 5-7 a three-shade blue, 8 the outline, 9 a colour in no ramp.
-const RGB kPalette[] = {{60, 0, 0},   {110, 10, 10}, {160, 30, 30}, {210, 60, 60}, {250, 120, 120},
-                        {0, 0, 90},   {40, 40, 170}, {120, 120, 250}, {0, 0, 0},   {20, 200, 20}};
+const RGB kPalette[] = {{60, 0, 0}, {110, 10, 10}, {160, 30, 30},   {210, 60, 60}, {250, 120, 120},
+                        {0, 0, 90}, {40, 40, 170}, {120, 120, 250}, {0, 0, 0},     {20, 200, 20}};
 constexpr const char* kLayout = "# the sprite's own ramps\nred 赤 0-4\nblue 5-7\n";
 
 class TrueColourCli : public test::CliFixture {
@@ -47,7 +47,11 @@ class TrueColourCli : public test::CliFixture {
         raw.insert(raw.end(), {c[0], c[1], c[2], kAlphas[size_t(x + 3 * y) % std::size(kAlphas)]});
       }
     }
-    sprite_ = test::PngBuilder().Header(kWidth, kHeight, 8, 6).ImageData(test::Deflate(raw)).End().bytes();
+    sprite_ = test::PngBuilder()
+                  .Header(kWidth, kHeight, 8, 6)
+                  .ImageData(test::Deflate(raw))
+                  .End()
+                  .bytes();
     std::ofstream(Path("sprite.png"), std::ios::binary)
         .write(reinterpret_cast<const char*>(sprite_.data()), std::streamsize(sprite_.size()));
   }
@@ -100,7 +104,8 @@ TEST_F(TrueColourCli, AnRgbaSpriteSwapsThroughThePaletteFileAndLayout) {
 
 TEST_F(TrueColourCli, SaysWhenNothingCouldMatchAndWritesTheFileUnchanged) {
   // No --palette: the sprite's ramps have no colours.
-  test::CliResult r = Run("recolour --swap red:blue " + Path("sprite.png") + " -o " + Path("a.png"));
+  test::CliResult r =
+      Run("recolour --swap red:blue " + Path("sprite.png") + " -o " + Path("a.png"));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, Path("sprite.png") +
                        ": has no palette; give --palette FILE for its ramps' colours; written "
@@ -139,8 +144,8 @@ TEST_F(TrueColourCli, BadLayoutsPalettesAndNamesAreUsageErrorsNamingTheFile) {
       {"--palette " + Path("bad.gpl"), Path("bad.gpl") + ":2: expected R G B [name]"},
       {"--ramps " + Path("sprite.ramps") + " --swap red:green", "not a pair of colours FROM:TO"}};
   for (const auto& [options, message] : cases) {
-    const test::CliResult r = Run("recolour --swap 0:1 " + options + " " + Path("sprite.png") +
-                                  " -o " + Path("x.png"));
+    const test::CliResult r =
+        Run("recolour --swap 0:1 " + options + " " + Path("sprite.png") + " -o " + Path("x.png"));
     EXPECT_EQ(r.status, 2) << options;
     EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(Path("x.png")));
@@ -151,8 +156,9 @@ TEST_F(TrueColourCli, PaletteCommandWritesEveryKindAndRefusesBadInput) {
   for (const std::string out : {"p.gpl", "p.pal", "p.act", "p.hex", "p.png"}) {
     ASSERT_EQ(Run("palette " + Path("sprite.hex") + " -o " + Path(out)).status, 0) << out;
     ASSERT_EQ(Run("palette " + Path(out) + " -o " + Path("back.hex")).status, 0) << out;
-    EXPECT_EQ(test::Slurp(Path("back.hex")), "3c0000\n6e0a0a\na01e1e\nd23c3c\nfa7878\n00005a\n"
-                                             "2828aa\n7878fa\n000000\n14c814\n")
+    EXPECT_EQ(test::Slurp(Path("back.hex")),
+              "3c0000\n6e0a0a\na01e1e\nd23c3c\nfa7878\n00005a\n"
+              "2828aa\n7878fa\n000000\n14c814\n")
         << out;
   }
   ASSERT_EQ(Run("palette --riff " + Path("sprite.hex") + " -o " + Path("r.pal")).status, 0);

@@ -38,7 +38,8 @@ std::string Le(uint32_t v, int bytes) {
 std::string Riff(uint16_t version, uint16_t count, const Colours& present,
                  const std::string& before = "") {
   std::string data = Le(version, 2) + Le(count, 2);
-  for (const TPaletteEntry& c : present) data += std::string{char(c.red), char(c.green), char(c.blue), 0};
+  for (const TPaletteEntry& c : present)
+    data += std::string{char(c.red), char(c.green), char(c.blue), 0};
   const std::string chunks = before + "data" + Le(4 + 4u * count, 4) + data;
   return "RIFF" + Le(uint32_t(4 + chunks.size()), 4) + "PAL " + chunks;
 }
@@ -91,37 +92,72 @@ TEST_P(ReadPalette, GivesItsColoursOrOneLineNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Gpl, ReadPalette,
     ::testing::Values(
-        PaletteCase{"Plain", "a.gpl", "GIMP Palette\nName: Mine\nColumns: 4\n#\n255 0 0 Red\n0 128 0\n1 2 3\tx y\n", kRgb, ""},
-        PaletteCase{"AlignedTabsCrLfBom", "a.gpl",
-                    "\xEF\xBB\xBFGIMP Palette\r\n# c\r\n\r\n255\t  0   0\r\n  0 128\t0\tGreen\r\n  1   2   3\r\n",
+        PaletteCase{"Plain", "a.gpl",
+                    "GIMP Palette\nName: Mine\nColumns: 4\n#\n255 0 0 Red\n0 128 0\n1 2 3\tx y\n",
                     kRgb, ""},
-        PaletteCase{"UnderAnotherName", "colours.txt", "GIMP Palette\n255 0 0\n0 128 0\n1 2 3\n", kRgb, ""},
+        PaletteCase{"AlignedTabsCrLfBom", "a.gpl",
+                    "\xEF\xBB\xBFGIMP Palette\r\n# c\r\n\r\n255\t  0   0\r\n  0 128\t0\tGreen\r\n  "
+                    "1   2   3\r\n",
+                    kRgb, ""},
+        PaletteCase{"UnderAnotherName", "colours.txt", "GIMP Palette\n255 0 0\n0 128 0\n1 2 3\n",
+                    kRgb, ""},
         PaletteCase{"NoHeader", "a.gpl", "255 0 0\n", {}, "a.gpl:1: expected 'GIMP Palette'"},
-        PaletteCase{"ValueOutOfRange", "a.gpl", "GIMP Palette\n255 0 0\n0 256 0\n", {},
+        PaletteCase{"ValueOutOfRange",
+                    "a.gpl",
+                    "GIMP Palette\n255 0 0\n0 256 0\n",
+                    {},
                     "a.gpl:3: '256' is not a value of 0 to 255"},
-        PaletteCase{"TwoValues", "a.gpl", "GIMP Palette\n255 0\n", {}, "a.gpl:2: expected R G B [name]"},
-        PaletteCase{"Negative", "a.gpl", "GIMP Palette\n-1 0 0\n", {}, "a.gpl:2: '-1' is not a value of 0 to 255"},
+        PaletteCase{
+            "TwoValues", "a.gpl", "GIMP Palette\n255 0\n", {}, "a.gpl:2: expected R G B [name]"},
+        PaletteCase{"Negative",
+                    "a.gpl",
+                    "GIMP Palette\n-1 0 0\n",
+                    {},
+                    "a.gpl:2: '-1' is not a value of 0 to 255"},
         PaletteCase{"NoColours", "a.gpl", "GIMP Palette\nName: x\n", {}, "a.gpl: no colours"},
-        PaletteCase{"TooMany", "a.gpl", Lines("GIMP Palette\n", 257), {}, "a.gpl:258: more than 256 colours"},
+        PaletteCase{"TooMany",
+                    "a.gpl",
+                    Lines("GIMP Palette\n", 257),
+                    {},
+                    "a.gpl:258: more than 256 colours"},
         PaletteCase{"Empty", "a.gpl", "", {}, "a.gpl:1: expected 'GIMP Palette'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Jasc, ReadPalette,
     ::testing::Values(
-        PaletteCase{"CrLf", "a.pal", "JASC-PAL\r\n0100\r\n3\r\n255 0 0\r\n0 128 0\r\n1 2 3\r\n", kRgb, ""},
+        PaletteCase{"CrLf", "a.pal", "JASC-PAL\r\n0100\r\n3\r\n255 0 0\r\n0 128 0\r\n1 2 3\r\n",
+                    kRgb, ""},
         PaletteCase{"NamedTxt", "a.txt", "JASC-PAL\n0100\n3\n255 0 0\n0 128 0\n1 2 3\n", kRgb, ""},
-        PaletteCase{"CountTooHigh", "a.pal", "JASC-PAL\n0100\n4\n255 0 0\n0 128 0\n1 2 3\n", {},
+        PaletteCase{"CountTooHigh",
+                    "a.pal",
+                    "JASC-PAL\n0100\n4\n255 0 0\n0 128 0\n1 2 3\n",
+                    {},
                     "a.pal:6: the count says 4 colours, the file holds 3"},
-        PaletteCase{"CountTooLow", "a.pal", "JASC-PAL\n0100\n2\n255 0 0\n0 128 0\n1 2 3\n", {},
+        PaletteCase{"CountTooLow",
+                    "a.pal",
+                    "JASC-PAL\n0100\n2\n255 0 0\n0 128 0\n1 2 3\n",
+                    {},
                     "a.pal:6: more colours than the count of 2 says"},
-        PaletteCase{"WrongVersion", "a.pal", "JASC-PAL\n0200\n1\n1 2 3\n", {}, "a.pal:2: expected '0100'"},
-        PaletteCase{"CountOver256", "a.pal", "JASC-PAL\n0100\n300\n", {},
+        PaletteCase{
+            "WrongVersion", "a.pal", "JASC-PAL\n0200\n1\n1 2 3\n", {}, "a.pal:2: expected '0100'"},
+        PaletteCase{"CountOver256",
+                    "a.pal",
+                    "JASC-PAL\n0100\n300\n",
+                    {},
                     "a.pal:3: expected a colour count of 1 to 256"},
-        PaletteCase{"CutBeforeCount", "a.pal", "JASC-PAL\n0100\n", {},
+        PaletteCase{"CutBeforeCount",
+                    "a.pal",
+                    "JASC-PAL\n0100\n",
+                    {},
                     "a.pal:3: the file ends before its colour count"},
-        PaletteCase{"FourValues", "a.pal", "JASC-PAL\n0100\n1\n1 2 3 4\n", {}, "a.pal:4: expected r g b"},
-        PaletteCase{"MissingHeaderByName", "a.pal", "0100\n1\n1 2 3\n", {}, "a.pal:1: expected 'JASC-PAL'"}),
+        PaletteCase{
+            "FourValues", "a.pal", "JASC-PAL\n0100\n1\n1 2 3 4\n", {}, "a.pal:4: expected r g b"},
+        PaletteCase{"MissingHeaderByName",
+                    "a.pal",
+                    "0100\n1\n1 2 3\n",
+                    {},
+                    "a.pal:1: expected 'JASC-PAL'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,16 +166,30 @@ INSTANTIATE_TEST_SUITE_P(
         PaletteCase{"Plain", "a.pal", Riff(0x0300, 3, kRgb), kRgb, ""},
         PaletteCase{"NamedBin", "a.bin", Riff(0x0300, 3, kRgb), kRgb, ""},
         // An odd-sized chunk before the data is padded to an even size.
-        PaletteCase{"ChunkBefore", "a.pal", Riff(0x0300, 3, kRgb, "LIST" + Le(3, 4) + "abc" + '\0'), kRgb, ""},
-        PaletteCase{"WrongVersion", "a.pal", Riff(0x0200, 3, kRgb), {}, "a.pal: version 512, not 0x0300"},
-        PaletteCase{"CountBeyondData", "a.pal", Riff(0x0300, 4, kRgb), {},
+        PaletteCase{"ChunkBefore", "a.pal", Riff(0x0300, 3, kRgb, "LIST" + Le(3, 4) + "abc" + '\0'),
+                    kRgb, ""},
+        PaletteCase{
+            "WrongVersion", "a.pal", Riff(0x0200, 3, kRgb), {}, "a.pal: version 512, not 0x0300"},
+        PaletteCase{"CountBeyondData",
+                    "a.pal",
+                    Riff(0x0300, 4, kRgb),
+                    {},
                     "a.pal: the data chunk holds fewer than its 4 colours"},
         PaletteCase{"NoColours", "a.pal", Riff(0x0300, 0, {}), {}, "a.pal: no colours"},
-        PaletteCase{"TooMany", "a.pal", Riff(0x0300, 300, ActColours(256)), {},
+        PaletteCase{"TooMany",
+                    "a.pal",
+                    Riff(0x0300, 300, ActColours(256)),
+                    {},
                     "a.pal: 300 colours; a palette holds at most 256"},
-        PaletteCase{"CutInHeader", "a.pal", Riff(0x0300, 3, kRgb).substr(0, 14), {},
+        PaletteCase{"CutInHeader",
+                    "a.pal",
+                    Riff(0x0300, 3, kRgb).substr(0, 14),
+                    {},
                     "a.pal: the file ends before its data chunk"},
-        PaletteCase{"ChunkPastEnd", "a.pal", "RIFF" + Le(100, 4) + "PAL LIST" + Le(1000, 4), {},
+        PaletteCase{"ChunkPastEnd",
+                    "a.pal",
+                    "RIFF" + Le(100, 4) + "PAL LIST" + Le(1000, 4),
+                    {},
                     "a.pal: the file ends before its data chunk"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -152,8 +202,12 @@ INSTANTIATE_TEST_SUITE_P(
         PaletteCase{"BadDigit", "a.hex", "ff0000\n00800g\n", {}, "a.hex:2: expected RRGGBB"},
         PaletteCase{"Short", "a.hex", "ff000\n", {}, "a.hex:1: expected RRGGBB"},
         PaletteCase{"Empty", "a.hex", "\n\n", {}, "a.hex: no colours"},
-        PaletteCase{"Unknown", "a.dat", "hello\n", {},
-                    "a.dat: not a palette Tinct reads (.gpl, .pal, .hex, .act, or a BMP or PNG image)"}),
+        PaletteCase{
+            "Unknown",
+            "a.dat",
+            "hello\n",
+            {},
+            "a.dat: not a palette Tinct reads (.gpl, .pal, .hex, .act, or a BMP or PNG image)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,12 +217,21 @@ INSTANTIATE_TEST_SUITE_P(
         PaletteCase{"CountAndTransparent", "a.act", Act(std::pair{16, 3}), ActColours(16), "", 3},
         PaletteCase{"NoTransparent", "a.act", Act(std::pair{256, 0xFFFF}), ActColours(256), ""},
         PaletteCase{"ByLength", "a.bin", Act(std::pair{2, 0xFFFF}), ActColours(2), ""},
-        PaletteCase{"TransparentOutside", "a.act", Act(std::pair{16, 16}), {},
+        PaletteCase{"TransparentOutside",
+                    "a.act",
+                    Act(std::pair{16, 16}),
+                    {},
                     "a.act: transparent entry 16 lies outside its 16 colours"},
-        PaletteCase{"CountTooHigh", "a.act", Act(std::pair{257, 0xFFFF}), {},
+        PaletteCase{"CountTooHigh",
+                    "a.act",
+                    Act(std::pair{257, 0xFFFF}),
+                    {},
                     "a.act: 257 colours; a palette holds at most 256"},
         PaletteCase{"ZeroCount", "a.act", Act(std::pair{0, 0xFFFF}), {}, "a.act: no colours"},
-        PaletteCase{"Short", "a.act", Act(std::nullopt).substr(0, 700), {},
+        PaletteCase{"Short",
+                    "a.act",
+                    Act(std::nullopt).substr(0, 700),
+                    {},
                     "a.act: 700 bytes; an .act colour table is 768 or 772 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -199,9 +262,9 @@ TEST_F(PaletteFiles, EveryWriterReadsBackTheSameColours) {
     for (size_t i = 0; i < count; ++i)
       palette.colours.push_back({uint8_t(i * 37), uint8_t(255 - i), uint8_t(i * i), 0});
     palette.transparentIndex = count > 2 ? std::optional<int>(2) : std::nullopt;
-    for (const auto& [name, riff] : {std::pair{"p.gpl", false}, std::pair{"p.pal", false},
-                                     std::pair{"r.pal", true}, std::pair{"p.hex", false},
-                                     std::pair{"p.act", false}, std::pair{"p.png", false}}) {
+    for (const auto& [name, riff] :
+         {std::pair{"p.gpl", false}, std::pair{"p.pal", false}, std::pair{"r.pal", true},
+          std::pair{"p.hex", false}, std::pair{"p.act", false}, std::pair{"p.png", false}}) {
       SCOPED_TRACE(std::string(name) + " of " + std::to_string(count));
       WritePaletteFile(palette, Path(name), riff);
       const TPaletteFile back = ReadPaletteFile(Path(name));

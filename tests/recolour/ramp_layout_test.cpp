@@ -46,11 +46,20 @@ TEST(RampLayout, ShippedFileReadsBackAsTheBuiltInLayout) {
 }
 
 TEST(RampLayout, FindTakesIndexCaptionOrKey) {
-  const std::pair<const char*, std::optional<int>> cases[] = {
-      {"0", 0},          {"12", 12},       {"13", std::nullopt},    {"-1", std::nullopt},
-      {"空色", 0},       {"金髪", 12},     {"白黒", 10},            {"sky-blue", 0},
-      {"grey", 10},      {"blonde-hair", 12}, {"Red", std::nullopt}, {"", std::nullopt},
-      {"1x", std::nullopt}, {"007", 7}};
+  const std::pair<const char*, std::optional<int>> cases[] = {{"0", 0},
+                                                              {"12", 12},
+                                                              {"13", std::nullopt},
+                                                              {"-1", std::nullopt},
+                                                              {"空色", 0},
+                                                              {"金髪", 12},
+                                                              {"白黒", 10},
+                                                              {"sky-blue", 0},
+                                                              {"grey", 10},
+                                                              {"blonde-hair", 12},
+                                                              {"Red", std::nullopt},
+                                                              {"", std::nullopt},
+                                                              {"1x", std::nullopt},
+                                                              {"007", 7}};
   for (const auto& [name, expected] : cases)
     EXPECT_EQ(TRampLayout::BuiltIn().Find(name), expected) << name;
 }
@@ -89,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLayout{"CommentsBlanksTabsCrLfBom",
                    "\xEF\xBB\xBF# mine\r\n\r\n\tsea\t海\t1-2 # the sea\r\n  sky 0\r\n",
                    {{"sea", "海", {1, 2}, 0}, {"sky", "sky", {0}, 0}}},
-        GoodLayout{"CaptionWithColon", "a Skin: light 1,255\n", {{"a", "Skin: light", {1, 255}, 0}}}),
+        GoodLayout{
+            "CaptionWithColon", "a Skin: light 1,255\n", {{"a", "Skin: light", {1, 255}, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadLayout {
@@ -117,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayout{"KeyAlone", "a 1\nb\n", "my.ramps:2: expected KEY [CAPTION...] ENTRIES"},
         BadLayout{"DuplicateKey", "a 1\nb 2\na 3\n", "my.ramps:3: key 'a' is already taken"},
         BadLayout{"DigitKey", "12 1-3\n", "my.ramps:1: key '12' would read as a ramp's index"},
-        BadLayout{"ColonKey", "a:b 1\n", "my.ramps:1: key 'a:b' holds ':', which separates FROM:TO"},
+        BadLayout{"ColonKey", "a:b 1\n",
+                  "my.ramps:1: key 'a:b' holds ':', which separates FROM:TO"},
         BadLayout{"EntryTooLarge", "a 250-256\n", "my.ramps:1: entry 256 lies outside 0-255"},
         BadLayout{"NotEntries", "a caption x\n",
                   "my.ramps:1: not an entry or range of entries: 'x'"},
@@ -129,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "my.ramps:2: a control character or byte-order mark in a name"},
         BadLayout{"LoneCarriageReturn", "a x\ry 2\n",
                   "my.ramps:1: a control character or byte-order mark in a name"},
-        BadLayout{"ByteOrderMarkPastTheStart", "a 1\n\xEF\xBB\xBF" "b 2\n",
+        BadLayout{"ByteOrderMarkPastTheStart",
+                  "a 1\n\xEF\xBB\xBF"
+                  "b 2\n",
                   "my.ramps:2: a control character or byte-order mark in a name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -155,13 +168,10 @@ TEST(MatchingShade, KeepsRelativePosition) {
     int n, m;
     std::vector<int> shades;  // for i = 0 .. n - 1
   };
-  const Case cases[] = {{13, 13, Range(0, 12)},
-                        {1, 5, {0}},
-                        {5, 1, {0, 0, 0, 0, 0}},
-                        {3, 5, {0, 2, 4}},
+  const Case cases[] = {{13, 13, Range(0, 12)},  {1, 5, {0}},
+                        {5, 1, {0, 0, 0, 0, 0}}, {3, 5, {0, 2, 4}},
                         {5, 3, {0, 1, 1, 2, 2}},  // 0.5 and 1.5 round up
-                        {4, 13, {0, 4, 8, 12}},
-                        {13, 4, {0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3}},
+                        {4, 13, {0, 4, 8, 12}},  {13, 4, {0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3}},
                         {2, 2, {0, 1}}};
   for (const Case& c : cases) {
     std::vector<int> got;
