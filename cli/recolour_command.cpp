@@ -6,8 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
-#include <set>
 
+#include "cli/file_batch.h"
 #include "cli/open_file.h"
 #include "image/bitmap.h"
 #include "recolour/ramp.h"
@@ -85,10 +85,11 @@ void RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps, const std::
 }
 
 void RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
-                  const std::string& output, const TPngSaveOptions& options, TBitmap& result) {
+                  const std::string& output, ImageFormat format, const TPngSaveOptions& options,
+                  TBitmap& result, bool showProgress) {
   TBitmap image;
-  RunSwaps(input.image, swaps, input.name, image);
-  SaveByName(image, &input, output, options);
+  RunSwaps(input.image, swaps, showProgress ? input.name : std::string(), image);
+  SaveInFormat(image, &input, output, format, options);
   result.Assign(&image);
 }
 
@@ -120,16 +121,12 @@ void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
       ->check([](const std::string& s) {
         return ParseSwap(s) ? std::string() : "not a pair of colours FROM:TO: " + s;
       });
-  cmd->add_option("INPUT", options.inputs, "BMP or PNG files")->required();
+  cmd->add_option("INPUT", options.inputs, "BMP or PNG files; with -d also folders")->required();
   auto* out = cmd->add_option("-o,--output", options.output,
                               "file to write (one input): PNG when named .png or .PNG, else BMP");
-  auto* dir = cmd->add_option("-d,--dir", options.dir,
-                              "folder for one file per input, of the input's name and format");
-  out->excludes(dir);
-  cmd->add_option("--format", options.format, "with -d: write every file in this format")
-      ->check(CLI::IsMember({"png", "bmp"}))
-      ->needs(dir);
+  out->excludes(AddFolderOutputOptions(*cmd, options.dir, options.format));
   AddPngSaveFlags(*cmd, options.png);
+  AddBatchFlags(*cmd, options.batch);
   cmd->footer(kPngOutputHelp);
   cmd->callback([&options] {
     if (options.output.empty() == options.dir.empty())
@@ -142,43 +139,22 @@ void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
 int RunRecolour(const RecolourOptions& options) {
   std::vector<RampSwap> swaps;
   for (const std::string& s : options.swaps) swaps.push_back(*ParseSwap(s));
+  if (!options.dir.empty())
+    return RunFileBatch({options.inputs, options.dir, options.format, std::move(swaps), options.png,
+                         options.batch});
 
-  // -d names its files after the inputs, so a folder that holds them would be written over.
-  TPathResolver resolve;
-  std::set<fs::path> inputs;
-  for (const std::string& input : options.inputs) inputs.insert(resolve(input));
-
-  int status = 0;
-  std::set<fs::path> written;
-  bool dirMade = false;
-  for (const std::string& input : options.inputs) {
-    try {
-      fs::path output = options.output;
-      if (!options.dir.empty()) {
-        if (!dirMade) {
-          fs::create_directories(options.dir);  // fails each input while it cannot be made
-          dirMade = true;
-        }
-        output = fs::path(options.dir) / fs::path(input).filename();
-        if (!options.format.empty()) output.replace_extension("." + options.format);
-        const fs::path resolved = resolve(output);
-        // Two inputs of one name (a.png in two folders) would otherwise overwrite each other.
-        if (!written.insert(resolved).second)
-          throw std::runtime_error("not written: " + output.string() +
-                                   " is the output of an earlier input");
-        if (inputs.count(resolved))
-          throw std::runtime_error("not written: " + output.string() + " is an input");
-      }
-      TLoadedFile loaded;
-      LoadAsOpenCommand(input, loaded);
-      TBitmap result;
-      RecolourFile(loaded, swaps, output.string(), options.png, result);
-    } catch (const std::exception& e) {
-      std::cerr << input << ": " << e.what() << "\n";
-      status = 1;
-    }
+  const std::string& input = options.inputs.front();
+  try {
+    TLoadedFile loaded;
+    LoadAsOpenCommand(input, loaded);
+    TBitmap result;
+    RecolourFile(loaded, swaps, options.output, ImageFormatOf(options.output), options.png, result,
+                 ::isatty(STDERR_FILENO) == 1);
+  } catch (const std::exception& e) {
+    std::cerr << input << ": " << e.what() << "\n";
+    return 1;
   }
-  return status;
+  return 0;
 }
 
 }  // namespace tinct

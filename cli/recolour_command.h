@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/batch_runner.h"
 #include "png/image_file.h"
 
 namespace CLI {
@@ -23,6 +24,7 @@ struct RecolourOptions {
   std::string dir;      // -d, one file of the input's name per input
   std::string format;   // --format png|bmp: -d's files in this format; empty: each input's own
   TPngSaveOptions png;  // --stamp-time, --best
+  BatchOptions batch;   // with -d: -j, -r, --progress, --quiet
 };
 
 // A colour of the two lists by its index 0-12, its caption or its English key.
@@ -41,10 +43,11 @@ void RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps, const std::
               TBitmap& result);
 
 // Runs the swaps in order over the loaded file's image as convert followed by copy-back would,
-// and writes the result to `output` as SaveByName does, in the input's own format when
-// the name picks it; `result` is given the image written.
+// and writes the result to `output` in `format` as SaveInFormat does; `result` is given the
+// image written. `showProgress` draws each pass's numbers on stderr (one file, on a terminal).
 void RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
-                  const std::string& output, const TPngSaveOptions& options, TBitmap& result);
+                  const std::string& output, ImageFormat format, const TPngSaveOptions& options,
+                  TBitmap& result, bool showProgress = false);
 
 void AddRecolourCommand(CLI::App& app, RecolourOptions& options);
 int RunRecolour(const RecolourOptions& options);

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include "cli/folder_walk.h"
 #include "cli/open_file.h"
+#include "cli/output_claims.h"
 #include "cli/recolour_command.h"
 #include "cli/variant_sheet.h"
 #include "image/bitmap.h"
@@ -17,23 +19,58 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// <stem>-<key>.<ext> in `dir`, in the input's format.
-fs::path VariantName(const std::string& input, const std::string& dir, int colour) {
-  const fs::path name(input);
-  return fs::path(dir) /
+// <stem>-<key>.<ext> in `dir`, below the input's subfolders when it comes from a folder.
+fs::path VariantName(std::string_view outputName, const std::string& dir, int colour) {
+  const fs::path name(outputName);
+  return fs::path(dir) / name.parent_path() /
          (name.stem().string() + "-" + std::string(kRampColours[size_t(colour)].key) +
           name.extension().string());
 }
 
 // The sheet must not replace the input or one of the variants written beside it.
 std::string SheetClash(const VariantsOptions& options, int from) {
+  const std::string& input = options.inputs.front();
   const fs::path sheet = ResolvedPath(options.sheet);
-  if (sheet == ResolvedPath(options.input)) return "the sheet would replace the input";
+  if (sheet == ResolvedPath(input)) return "the sheet would replace the input";
+  const std::string name = fs::path(input).filename().string();
   for (int k = 0; k < kRampCount; ++k) {
-    if (k != from && sheet == ResolvedPath(VariantName(options.input, options.dir, k)))
+    if (k != from && sheet == ResolvedPath(VariantName(name, options.dir, k)))
       return "the sheet would replace a variant";
   }
   return {};
+}
+
+// What one job keeps from one input to the next.
+struct TVariantsJob {
+  TLoadedFile input;
+  std::array<TBitmap, kRampCount> tiles;  // tile k shows colour k
+  fs::path madeFolder;                    // the output folder made last
+};
+
+// Writes the input's variants, and the sheet when one is asked for.
+void WriteVariants(const VariantsOptions& options, int from, const TBatchInput& input,
+                   TVariantsJob& job) {
+  LoadAsOpenCommand(input.path, input.kind, job.input);
+  job.tiles[size_t(from)].Assign(&job.input.image);
+  for (int k = 0; k < kRampCount; ++k) {
+    if (k == from) continue;
+    const fs::path name = VariantName(input.OutputName(), options.dir, k);
+    if (name.parent_path() != job.madeFolder) {
+      fs::create_directories(name.parent_path());
+      job.madeFolder = name.parent_path();
+    }
+    const RampSwap swap{from, k};
+    RecolourFile(job.input, {&swap, 1}, name.string(), input.kind, options.png,
+                 job.tiles[size_t(k)]);
+  }
+  if (options.sheet.empty()) return;
+  const TBitmap& original = job.tiles[size_t(from)];
+  const TBitmap noMask;
+  TBitmap sheet;
+  ComposeSheet(job.tiles,
+               TransparentPixels(original, job.input.AlphaMask() ? *job.input.AlphaMask() : noMask),
+               options.zoom ? options.zoom : SheetZoom(original.Height()), sheet);
+  SaveByName(sheet, nullptr, options.sheet, options.png);
 }
 
 }  // namespace
@@ -46,7 +83,7 @@ void AddVariantsCommand(CLI::App& app, VariantsOptions& options) {
       ->check([](const std::string& s) {
         return ParseRampColour(s) ? std::string() : "not a colour: " + s;
       });
-  cmd->add_option("INPUT", options.input, "BMP or PNG file")->required();
+  cmd->add_option("INPUT", options.inputs, "BMP or PNG files or folders")->required();
   cmd->add_option("-d,--dir", options.dir, "folder for one <stem>-<key>.<ext> per other colour")
       ->required();
   cmd->add_option("--sheet", options.sheet,
@@ -60,8 +97,11 @@ void AddVariantsCommand(CLI::App& app, VariantsOptions& options) {
                   "them 64 pixels high")
       ->check(CLI::IsMember({1, 2, 4}));
   AddPngSaveFlags(*cmd, options.png);
+  AddBatchFlags(*cmd, options.batch);
   cmd->callback([&options] {
     if (options.sheet.empty()) return;
+    if (options.inputs.size() != 1 || fs::is_directory(options.inputs.front()))
+      throw CLI::ValidationError("--sheet", "takes one input file");
     if (const std::string clash = SheetClash(options, *ParseRampColour(options.from));
         !clash.empty())
       throw CLI::ValidationError("--sheet", clash);
@@ -70,33 +110,26 @@ void AddVariantsCommand(CLI::App& app, VariantsOptions& options) {
 
 int RunVariants(const VariantsOptions& options) {
   const int from = *ParseRampColour(options.from);
-  try {
-    // Tile k shows colour k: the original in its own colour's place, a variant in every other.
-    std::array<TBitmap, kRampCount> tiles;
-    TLoadedFile input;
-    LoadAsOpenCommand(options.input, input);
-    tiles[size_t(from)].Assign(&input.image);
-    fs::create_directories(options.dir);
-    for (int k = 0; k < kRampCount; ++k) {
-      if (k == from) continue;
-      const RampSwap swap{from, k};
-      RecolourFile(input, {&swap, 1}, VariantName(options.input, options.dir, k).string(),
-                   options.png, tiles[size_t(k)]);
-    }
-    if (!options.sheet.empty()) {
-      const TBitmap& original = tiles[size_t(from)];
-      const TBitmap noMask;
-      TBitmap sheet;
-      ComposeSheet(tiles,
-                   TransparentPixels(original, input.AlphaMask() ? *input.AlphaMask() : noMask),
-                   options.zoom ? options.zoom : SheetZoom(original.Height()), sheet);
-      SaveByName(sheet, nullptr, options.sheet, options.png);
-    }
-  } catch (const std::exception& e) {
-    std::cerr << options.input << ": " << e.what() << "\n";
-    return 1;
-  }
-  return 0;
+  TBatchInputs inputs = CollectInputs(options.inputs, options.batch.recursive, options.dir);
+  RefuseClashingOutputs(inputs, [&](size_t i, std::vector<std::string>& names) {
+    for (int k = 0; k < kRampCount; ++k)
+      if (k != from) names.push_back(VariantName(inputs.files[i].OutputName(), options.dir, k));
+  });
+
+  std::vector<TVariantsJob> jobs(BatchWorkers(options.batch, inputs.files.size()));
+  return RunBatch(
+      inputs.files.size(), options.batch, [&](size_t index, unsigned worker, TJobReport& report) {
+        const TBatchInput& input = inputs.files[index];
+        if (auto refused = inputs.refused.find(index); refused != inputs.refused.end()) {
+          report.Error(refused->second);
+          return;
+        }
+        try {
+          WriteVariants(options, from, input, jobs[worker]);
+        } catch (const std::exception& e) {
+          report.Error(input.path + ": " + e.what());
+        }
+      });
 }
 
 }  // namespace tinct

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "cli/batch_runner.h"
 #include "png/image_file.h"
 
 namespace CLI {
@@ -12,11 +14,12 @@ namespace tinct {
 
 struct VariantsOptions {
   std::string from;  // the colour the input shows
-  std::string input;
+  std::vector<std::string> inputs;
   std::string dir;      // -d: one <stem>-<key>.<ext> per other colour
   std::string sheet;    // --sheet: every colour on one image
   int zoom = 0;         // the sheet's enlargement; 0 picks SheetZoom's
   TPngSaveOptions png;  // --stamp-time, --best
+  BatchOptions batch;   // -j, -r, --progress, --quiet
 };
 
 void AddVariantsCommand(CLI::App& app, VariantsOptions& options);

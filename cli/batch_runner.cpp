@@ -1,0 +1,273 @@
+#include "cli/batch_runner.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "cli/progress_line.h"
+
+namespace tinct {
+
+namespace {
+
+std::atomic<int> caughtSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void CatchStopSignal(int signal) {
+  caughtSignal.store(signal, std::memory_order_relaxed);
+}
+
+// SIGINT and SIGTERM only note the request while a batch runs: the batch ends between two
+// files, and no output is left half-written beside its name. A signal the shell had set to be
+// ignored (a command started in the background) stays ignored.
+class TStopSignals {
+ public:
+  TStopSignals() {
+    caughtSignal = 0;
+    Catch(SIGINT, interrupt_);
+    Catch(SIGTERM, terminate_);
+  }
+  ~TStopSignals() {
+    sigaction(SIGINT, &interrupt_, nullptr);
+    sigaction(SIGTERM, &terminate_, nullptr);
+  }
+  TStopSignals(const TStopSignals&) = delete;
+  TStopSignals& operator=(const TStopSignals&) = delete;
+
+  int Caught() const { return caughtSignal.load(std::memory_order_relaxed); }
+
+ private:
+  static void Catch(int signal, struct sigaction& old) {
+    sigaction(signal, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) return;
+    struct sigaction action {};
+    action.sa_handler = CatchStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
+
+  struct sigaction interrupt_ {};
+  struct sigaction terminate_ {};
+};
+
+// The counts of the closing line and the printing of each input's lines.
+class TBatchOutput {
+ public:
+  TBatchOutput(size_t total, const BatchOptions& options)
+      : quiet_(options.quiet),
+        progress_(total, !options.quiet && (options.progress || ::isatty(STDERR_FILENO) == 1)) {}
+
+  void Report(const TJobReport& report) {
+    const std::string& lines = report.Lines(quiet_);
+    if (!lines.empty()) {
+      progress_.Clear();
+      std::cerr << lines << std::flush;
+    }
+    (report.Failed() ? failed_ : written_) += 1;
+    warnings_ += size_t(report.Warnings());
+  }
+  void Progress() { progress_.Update(written_ + failed_); }
+
+  int Finish(size_t total, int signal) {
+    progress_.Clear();
+    const size_t done = written_ + failed_;
+    if (!quiet_)
+      std::cerr << ClosingLine(written_, failed_, warnings_, total - done, signal != 0) << "\n";
+    if (signal != 0) return 128 + signal;
+    return failed_ ? 1 : 0;
+  }
+
+ private:
+  bool quiet_;
+  TProgressLine progress_;
+  size_t written_ = 0, failed_ = 0, warnings_ = 0;
+};
+
+// A job that throws anyway fails its input instead of the whole program.
+void RunJob(const BatchJob& job, size_t index, unsigned worker, TJobReport& report) {
+  report.Clear();
+  try {
+    job(index, worker, report);
+  } catch (const std::exception& e) {
+    report.Error(e.what());
+  }
+}
+
+void RunInThisThread(size_t count, const BatchJob& job, const TStopSignals& signals,
+                     TBatchOutput& output) {
+  TJobReport report;
+  for (size_t i = 0; i < count && !signals.Caught(); ++i) {
+    RunJob(job, i, 0, report);
+    output.Report(report);
+    output.Progress();
+  }
+}
+
+// Workers take the inputs in order; the calling thread prints each input's report once every
+// input before it is printed. A worker runs at most `kAhead` inputs past the first unprinted
+// one, so that one slow file holds back a bounded number of reports, not the whole batch's.
+class TWorkerPool {
+ public:
+  TWorkerPool(size_t count, unsigned workers, const BatchJob& job, const TStopSignals& signals)
+      : count_(count),
+        job_(job),
+        signals_(signals),
+        slots_(std::min(count, std::max<size_t>(64, 16 * size_t(workers)))) {
+    threads_.reserve(workers);
+    for (unsigned w = 0; w < workers; ++w) threads_.emplace_back([this, w] { Work(w); });
+  }
+  ~TWorkerPool() {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    roomFreed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  TWorkerPool(const TWorkerPool&) = delete;
+  TWorkerPool& operator=(const TWorkerPool&) = delete;
+
+  void PrintInOrder(TBatchOutput& output) {
+    for (size_t printed = 0; printed < count_;) {
+      Slot& slot = slots_[printed % slots_.size()];
+      {
+        std::unique_lock lock(mutex_);
+        // Wakes now and then for the progress line and a stop request.
+        while (!slot.done) {
+          if (signals_.Caught() && printed == taken_) return;
+          lock.unlock();
+          output.Progress();
+          lock.lock();
+          if (!slot.done) slotDone_.wait_for(lock, std::chrono::milliseconds(100));
+        }
+      }
+      output.Report(slot.report);
+      {
+        std::lock_guard lock(mutex_);
+        slot.done = false;
+        printed_ = ++printed;
+      }
+      roomFreed_.notify_all();
+      output.Progress();
+    }
+  }
+
+ private:
+  struct Slot {
+    TJobReport report;
+    bool done = false;
+  };
+
+  void Work(unsigned worker) {
+    for (;;) {
+      size_t index;
+      {
+        std::unique_lock lock(mutex_);
+        roomFreed_.wait(lock, [&] {
+          return closing_ || taken_ >= count_ || taken_ < printed_ + slots_.size();
+        });
+        if (closing_ || taken_ >= count_ || signals_.Caught()) return;
+        index = taken_++;
+      }
+      Slot& slot = slots_[index % slots_.size()];
+      RunJob(job_, index, worker, slot.report);
+      {
+        std::lock_guard lock(mutex_);
+        slot.done = true;
+      }
+      slotDone_.notify_one();
+    }
+  }
+
+  const size_t count_;
+  const BatchJob& job_;
+  const TStopSignals& signals_;
+  std::vector<Slot> slots_;
+  std::mutex mutex_;
+  std::condition_variable slotDone_, roomFreed_;
+  size_t taken_ = 0, printed_ = 0;
+  bool closing_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+void AddBatchFlags(CLI::App& command, BatchOptions& options) {
+  command
+      .add_option("-j,--jobs", options.jobs,
+                  "files done at once; default: the processors this process may use (" +
+                      std::to_string(UsableProcessors()) + " here)")
+      ->check(CLI::Range(1u, 1024u));
+  command.add_flag("-r,--recursive", options.recursive,
+                   "also take the files in a folder input's subfolders");
+  auto* progress =
+      command.add_flag("--progress", options.progress,
+                       "show the progress line also when standard error is no terminal");
+  command.add_flag("--quiet", options.quiet, "print errors only: no progress, no closing count")
+      ->excludes(progress);
+}
+
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+unsigned BatchWorkers(const BatchOptions& options, size_t count) {
+  const unsigned jobs = options.jobs ? options.jobs : UsableProcessors();
+  return unsigned(std::max<size_t>(1, std::min<size_t>(jobs, count)));
+}
+
+void TJobReport::Error(std::string_view line) {
+  lines_.append(line).push_back('\n');
+  errors_.append(line).push_back('\n');
+  failed_ = true;
+}
+
+void TJobReport::Warning(std::string_view line) {
+  lines_.append(line).push_back('\n');
+  ++warnings_;
+}
+
+void TJobReport::Clear() {
+  lines_.clear();
+  errors_.clear();
+  failed_ = false;
+  warnings_ = 0;
+}
+
+int RunBatch(size_t count, const BatchOptions& options, const BatchJob& job) {
+  const TStopSignals signals;
+  TBatchOutput output(count, options);
+  const unsigned workers = BatchWorkers(options, count);
+  if (workers == 1) {
+    RunInThisThread(count, job, signals, output);
+  } else {
+    TWorkerPool pool(count, workers, job, signals);
+    pool.PrintInOrder(output);
+  }
+  return output.Finish(count, signals.Caught());
+}
+
+std::string ClosingLine(size_t written, size_t failed, size_t warnings, size_t notStarted,
+                        bool stopped) {
+  std::string line = stopped ? "stopped: " : "";
+  line += std::to_string(written) + " written, " + std::to_string(failed) + " failed";
+  if (warnings)
+    line += ", " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+  if (stopped) line += ", " + std::to_string(notStarted) + " not started";
+  return line;
+}
+
+}  // namespace tinct
