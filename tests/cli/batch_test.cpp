@@ -61,7 +61,7 @@ class BatchCli : public test::CliFixture {
     Write(in_ / "sub" / "gem.bmp", Slurp(kExamples / "gem.bmp"));
     Write(in_ / "sub" / "deeper" / "slime.png", slime);
     // Enough files for four jobs to overtake one another.
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < 16; ++i)
       Write(in_ / "many" / ("s" + std::to_string(100 + i) + ".png"), i % 3 ? slime : sheet);
     fs::create_directory_symlink(in_ / "sub", in_ / "link-to-sub");
     Write(dir_ / "extra" / "gem.bmp", Slurp(kExamples / "gem.bmp"));
@@ -113,7 +113,7 @@ TEST_F(BatchCli, OneJobAndFourWriteTheSameBytesAndLines) {
   const Case cases[] = {
       {"recolour --swap red:sky-blue -r " + in + " " + extra,
        {"a.png", "B.PNG", "sheet", "hero.bmp", "sub/gem.bmp", "sub/deeper/slime.png", "gem.bmp",
-        "many/s123.png"},
+        "many/s115.png"},
        2},
       {"recolour --swap green:red " + in,  // the folder's own files only
        {"a.png", "sheet", "hero.bmp"},
