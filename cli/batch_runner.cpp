@@ -103,63 +103,25 @@ void RunJob(const BatchJob& job, size_t index, unsigned worker, TJobReport& repo
   }
 }
 
-void RunInThisThread(size_t count, const BatchJob& job, const TStopSignals& signals,
-                     TBatchOutput& output) {
-  TJobReport report;
-  for (size_t i = 0; i < count && !signals.Caught(); ++i) {
-    RunJob(job, i, 0, report);
-    output.Report(report);
-    output.Progress();
-  }
-}
-
-// Workers take the inputs in order; the calling thread prints each input's report once every
-// input before it is printed. A worker runs at most `kAhead` inputs past the first unprinted
-// one, so that one slow file holds back a bounded number of reports, not the whole batch's.
+// Workers take the inputs in order, the calling thread among them (with one job, alone). Whoever
+// finishes the first unprinted input prints it and every finished one after it, so that no thread
+// waits on another to print. A worker runs at most one slot ring past the first unprinted input: a
+// slow file holds back a bounded number of reports, not the whole batch's.
 class TWorkerPool {
  public:
-  TWorkerPool(size_t count, unsigned workers, const BatchJob& job, const TStopSignals& signals)
-      : count_(count),
-        job_(job),
-        signals_(signals),
-        slots_(std::min(count, std::max<size_t>(64, 16 * size_t(workers)))) {
-    threads_.reserve(workers);
-    for (unsigned w = 0; w < workers; ++w) threads_.emplace_back([this, w] { Work(w); });
-  }
-  ~TWorkerPool() {
-    {
-      std::lock_guard lock(mutex_);
-      closing_ = true;
-    }
-    roomFreed_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
+  TWorkerPool(size_t count, const BatchJob& job, const TStopSignals& signals, TBatchOutput& output)
+      : count_(count), job_(job), signals_(signals), output_(output) {}
   TWorkerPool(const TWorkerPool&) = delete;
   TWorkerPool& operator=(const TWorkerPool&) = delete;
 
-  void PrintInOrder(TBatchOutput& output) {
-    for (size_t printed = 0; printed < count_;) {
-      Slot& slot = slots_[printed % slots_.size()];
-      {
-        std::unique_lock lock(mutex_);
-        // Wakes now and then for the progress line and a stop request.
-        while (!slot.done) {
-          if (signals_.Caught() && printed == taken_) return;
-          lock.unlock();
-          output.Progress();
-          lock.lock();
-          if (!slot.done) slotDone_.wait_for(lock, std::chrono::milliseconds(100));
-        }
-      }
-      output.Report(slot.report);
-      {
-        std::lock_guard lock(mutex_);
-        slot.done = false;
-        printed_ = ++printed;
-      }
-      roomFreed_.notify_all();
-      output.Progress();
-    }
+  void Run(unsigned workers) {
+    slots_.resize(
+        std::max<size_t>(1, std::min(count_, std::max<size_t>(64, 16 * size_t(workers)))));
+    std::vector<std::thread> threads;
+    threads.reserve(workers - 1);
+    for (unsigned w = 1; w < workers; ++w) threads.emplace_back([this, w] { Work(w); });
+    Work(0);
+    for (std::thread& t : threads) t.join();
   }
 
  private:
@@ -169,35 +131,46 @@ class TWorkerPool {
   };
 
   void Work(unsigned worker) {
+    std::unique_lock lock(mutex_);
     for (;;) {
-      size_t index;
-      {
-        std::unique_lock lock(mutex_);
-        roomFreed_.wait(lock, [&] {
-          return closing_ || taken_ >= count_ || taken_ < printed_ + slots_.size();
-        });
-        if (closing_ || taken_ >= count_ || signals_.Caught()) return;
-        index = taken_++;
-      }
+      roomFreed_.wait(lock, [&] { return taken_ >= count_ || taken_ < printed_ + slots_.size(); });
+      if (taken_ >= count_ || signals_.Caught()) return;
+      const size_t index = taken_++;
       Slot& slot = slots_[index % slots_.size()];
+      lock.unlock();
       RunJob(job_, index, worker, slot.report);
-      {
-        std::lock_guard lock(mutex_);
-        slot.done = true;
-      }
-      slotDone_.notify_one();
+      lock.lock();
+      slot.done = true;
+      if (!printing_) PrintFinished(lock);
     }
+  }
+
+  // Prints the finished inputs at the head of the ring, with the lock let go while printing.
+  void PrintFinished(std::unique_lock<std::mutex>& lock) {
+    printing_ = true;
+    const size_t before = printed_;
+    while (printed_ < count_ && slots_[printed_ % slots_.size()].done) {
+      Slot& slot = slots_[printed_ % slots_.size()];
+      lock.unlock();
+      output_.Report(slot.report);
+      output_.Progress();
+      lock.lock();
+      slot.done = false;
+      ++printed_;
+    }
+    printing_ = false;
+    if (printed_ != before) roomFreed_.notify_all();
   }
 
   const size_t count_;
   const BatchJob& job_;
   const TStopSignals& signals_;
+  TBatchOutput& output_;
   std::vector<Slot> slots_;
   std::mutex mutex_;
-  std::condition_variable slotDone_, roomFreed_;
+  std::condition_variable roomFreed_;
   size_t taken_ = 0, printed_ = 0;
-  bool closing_ = false;
-  std::vector<std::thread> threads_;
+  bool printing_ = false;
 };
 
 }  // namespace
@@ -250,13 +223,7 @@ void TJobReport::Clear() {
 int RunBatch(size_t count, const BatchOptions& options, const BatchJob& job) {
   const TStopSignals signals;
   TBatchOutput output(count, options);
-  const unsigned workers = BatchWorkers(options, count);
-  if (workers == 1) {
-    RunInThisThread(count, job, signals, output);
-  } else {
-    TWorkerPool pool(count, workers, job, signals);
-    pool.PrintInOrder(output);
-  }
+  TWorkerPool(count, job, signals, output).Run(BatchWorkers(options, count));
   return output.Finish(count, signals.Caught());
 }
 
