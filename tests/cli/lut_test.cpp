@@ -118,7 +118,9 @@ TEST_P(LutCli, TableAtIndexIsEachVariantsPixel) {
             << "row " << k << " pixel " << p << " sample " << s;
       // The alpha is the table's, or the index map's where the sprite's alpha is per pixel.
       const uint8_t alpha = perPixel ? index.samples[2 * p + 1] : lut.rgba[at + 3];
-      if (perPixel) ASSERT_EQ(lut.rgba[at + 3], 255) << "row " << k << " entry " << entry;
+      if (perPixel) {
+        ASSERT_EQ(lut.rgba[at + 3], 255) << "row " << k << " entry " << entry;
+      }
       ASSERT_EQ(alpha, shown.pixels[4 * p + 3]) << "row " << k << " pixel " << p;
     }
   }
