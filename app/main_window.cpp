@@ -204,7 +204,7 @@ void TfrmMain::FormClose() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-  if (passRunning_) {
+  if (pass_->Running()) {
     // The pass is stopped at its next comparison and the window closes once it has ended, so
     // the result buffer is never released while the pass can still write it.
     closeAfterPass_ = true;

@@ -74,7 +74,7 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
   void btnAtoBClick();
 
   // Copies the Bitmap's palette into the window's palette table, as every pass does first.
-  void SnapshotPalette(const TBitmap& bitmap);
+  void SnapshotPaletteTable(const TBitmap& bitmap);
 
   // Replaces the "After" view's picture by a copy of `bitmap` enlarged `factor` times.
   void ShowZoomed(TBitmap& bitmap, double factor);
@@ -128,7 +128,6 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
   std::array<TPaletteEntry, 256> paletteTable_{};
   // A pass dispatches events, so the window can be asked to close while it runs; the close is
   // put off until the pass has stopped.
-  bool passRunning_ = false;
   bool closeAfterPass_ = false;
   std::unique_ptr<TRecolourPass> pass_;
 };

@@ -73,9 +73,7 @@ void TfrmMain::ShowMessage(const std::string& text) {
 
 void TfrmMain::btnChangeClick() {
   if (pass_->Running()) return;  // a second convert reached from inside the pass's dispatch
-  passRunning_ = true;
   const ScopeExit end([this] {
-    passRunning_ = false;
     // The close asked for during the pass goes ahead now that nothing writes the buffer.
     if (closeAfterPass_) {
       closeAfterPass_ = false;
@@ -85,8 +83,8 @@ void TfrmMain::btnChangeClick() {
   pass_->Run(imgBefore->Picture().Bitmap());
 }
 
-void TfrmMain::SnapshotPalette(const TBitmap& bitmap) {
-  tinct::SnapshotPalette(bitmap, paletteTable_);
+void TfrmMain::SnapshotPaletteTable(const TBitmap& bitmap) {
+  SnapshotPalette(bitmap, paletteTable_);
 }
 
 void TfrmMain::lblStopClick() {

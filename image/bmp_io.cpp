@@ -241,20 +241,11 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-}  // namespace
-
-void WriteBmp(const TBitmapImage& image, TStream& stream) {
-  if (!image.keptFile.empty()) {
-    stream.WriteBuffer(image.keptFile.data(), image.keptFile.size());
-    return;
-  }
-  if (!image.HasPixels()) return;
-
-  // The device format is written as the plain 32-bit image it is held in.
+// The colour table as it is written: the image's (at most 256 entries, cut to colorsUsed), else
+// its palette's; a core header's table holds every entry of its depth.
+std::vector<TRGBQuad> TableToWrite(const TBitmapImage& image) {
   const int bits = image.bitsPerPixel;
-  const uint32_t compression = image.device ? kBiRgb : image.compression;
   const bool core = image.coreHeader;
-
   std::vector<TRGBQuad> table(
       image.colorTable.begin(),
       image.colorTable.begin() + std::ptrdiff_t(std::min<size_t>(image.colorTable.size(), 256)));
@@ -265,12 +256,19 @@ void WriteBmp(const TBitmapImage& image, TStream& stream) {
       table.push_back(TRGBQuad{e.blue, e.green, e.red, 0});
   }
   if (core && bits <= 8) table.resize(size_t(1) << bits);
+  return table;
+}
+
+// Everything before the pixels: the file header, the core or info header, the bit-field masks
+// and the colour table.
+std::vector<uint8_t> HeadBytes(const TBitmapImage& image, const std::vector<TRGBQuad>& table,
+                               uint32_t compression, uint32_t imageSize) {
+  const int bits = image.bitsPerPixel;
+  const bool core = image.coreHeader;
   const uint32_t colors = uint32_t(table.size());
   const bool writeMasks = bits > 8 && compression == kBiBitfields;
-
   const uint32_t headerSize =
       core ? kCoreHeaderSize + 3 * colors : kInfoHeaderSize + 4 * colors + (writeMasks ? 12 : 0);
-  const uint32_t imageSize = image.stride * uint32_t(image.height);
 
   std::vector<uint8_t> head;
   head.reserve(kFileHeaderSize + headerSize);
@@ -309,6 +307,22 @@ void WriteBmp(const TBitmapImage& image, TStream& stream) {
     head.push_back(q.red);
     if (!core) head.push_back(0);
   }
+  return head;
+}
+
+}  // namespace
+
+void WriteBmp(const TBitmapImage& image, TStream& stream) {
+  if (!image.keptFile.empty()) {
+    stream.WriteBuffer(image.keptFile.data(), image.keptFile.size());
+    return;
+  }
+  if (!image.HasPixels()) return;
+
+  // The device format is written as the plain 32-bit image it is held in.
+  const uint32_t compression = image.device ? kBiRgb : image.compression;
+  const uint32_t imageSize = image.stride * uint32_t(image.height);
+  const std::vector<uint8_t> head = HeadBytes(image, TableToWrite(image), compression, imageSize);
   stream.WriteBuffer(head.data(), head.size());
   stream.WriteBuffer(image.pixels.data(), imageSize);
 }

@@ -205,31 +205,31 @@ void TOrbCustomReadStream::BeginProgress() {
   Stopped = Progress(0);
 }
 
-void TOrbCustomReadStream::BeginStage(int mode, int total, int percent) {
+void TOrbCustomReadStream::BeginStage(TStageMeasure measure, int total, int percent) {
   ProgressBase += StageShare;
   ProgressLast = ProgressBase;
   ProgressLeft -= StageShare;
-  if (mode == 0) {
+  if (measure == TStageMeasure::BytesRead) {
     StageTotal = DataSize;
     StageStart = Position;
   } else {
     StageTotal = total;
   }
   if (StageTotal == 0) StageTotal = 1;
-  StageMode = mode;
+  StageMeasure = measure;
   StageShare = percent > 0 && percent < 100 ? ProgressLeft * percent / 100 : ProgressLeft;
 }
 
 void TOrbCustomReadStream::StepProgress(int count) {
   int p;
-  if (StageMode == 0)
+  if (StageMeasure == TStageMeasure::BytesRead)
     p = ScaledShare(int64_t(Position) - StageStart, StageShare, StageTotal);
   else
     p = count < StageTotal ? ScaledShare(count, StageShare, StageTotal) : StageShare;
   p += ProgressBase;
   if (p <= ProgressLast) return;
   ProgressLast = p;
-  if (StageMode == 1) StageCount = count;
+  if (StageMeasure == TStageMeasure::Steps) StageCount = count;
   Stopped = Progress(p);
 }
 

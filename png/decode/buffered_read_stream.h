@@ -9,6 +9,10 @@ namespace tinct {
 class TBitmap;
 class TStream;
 
+// What a progress stage counts: the bytes read through the source (its total the data's size), or
+// the steps the reader hands StepProgress (its total given to BeginStage).
+enum class TStageMeasure { BytesRead, Steps };
+
 // Buffered big-endian reading for format readers. Running out of data or being asked for nothing
 // are states (EndOfData, Stopped) that the reader tests after its reads, never exceptions.
 class TOrbCustomReadStream {
@@ -41,7 +45,7 @@ class TOrbCustomReadStream {
   void Skip(int count);
 
   void BeginProgress();
-  void BeginStage(int mode, int total, int percent);
+  void BeginStage(TStageMeasure measure, int total, int percent);
   void StepProgress(int count);
   void EndProgress();
 
@@ -50,7 +54,7 @@ class TOrbCustomReadStream {
   int StageShare = 0;
   int ProgressLeft = 0;
   int StageTotal = 0;
-  int StageMode = 0;
+  TStageMeasure StageMeasure = TStageMeasure::BytesRead;
   int StageStart = 0;
   int StageCount = 0;
   int DataSize = 0;

@@ -15,10 +15,10 @@
 
 namespace tinct {
 
-int RowInflater::StartInflater() {
+bool RowInflater::StartInflater() {
   EndInflater();
   InputBuffer.reset(new (std::nothrow) uint8_t[kInputSize]);
-  if (!InputBuffer) return -1;
+  if (!InputBuffer) return false;
   stream = z_stream{};
   stream.next_in = InputBuffer.get();
   stream.avail_in = 0;
@@ -26,7 +26,7 @@ int RowInflater::StartInflater() {
   stream.zalloc = &ZlibHeapAlloc;
   stream.zfree = &ZlibHeapFree;
   stream.opaque = nullptr;
-  return inflateInit(&stream) == Z_OK ? 0 : -1;
+  return inflateInit(&stream) == Z_OK;
 }
 
 void RowInflater::EndInflater() {
@@ -44,32 +44,26 @@ void RowInflater::ResetInflater() {
   stream.avail_in = 0;
 }
 
-int RowInflater::ReadRow() {
-  const int result = InflateRow(CurrentRow, RowBytes);
-  if (result < 0) return result;
-  return Unfilter();
+bool RowInflater::ReadRow() {
+  return InflateRow(CurrentRow, RowBytes) && Unfilter();
 }
 
-int RowInflater::InflateRow(uint8_t* target, int count) {
+bool RowInflater::InflateRow(uint8_t* target, int count) {
   stream.next_out = target;
   stream.avail_out = uInt(count);
-  int result = Z_OK;
   while (stream.avail_out > 0) {
-    if (stream.avail_in == 0) {
-      const int fetched = FetchInput();
-      if (fetched != 0) return fetched;
-    }
-    result = inflate(&stream, Z_NO_FLUSH);
-    if (result < 0) return result;
+    if (stream.avail_in == 0 && !FetchInput()) return false;
+    const int result = inflate(&stream, Z_NO_FLUSH);
+    if (result < 0) return false;
     // A stream that ended, or that wants a dictionary we never have, cannot fill the row; zlib
     // would answer the dictionary request again on every call.
-    if (result == Z_NEED_DICT) return Z_DATA_ERROR;
-    if (result == Z_STREAM_END && stream.avail_out > 0) return Z_DATA_ERROR;
+    if (result == Z_NEED_DICT) return false;
+    if (result == Z_STREAM_END && stream.avail_out > 0) return false;
   }
-  return result;
+  return true;
 }
 
-int RowInflater::FetchInput() {
+bool RowInflater::FetchInput() {
   TOrbPNGReadStream& d = owner;
   if (d.ChunkRemaining <= 0) {
     // Encoders that flush leave IDAT chunks of length 0 inside the run: they hold nothing, and
@@ -79,23 +73,23 @@ int RowInflater::FetchInput() {
       d.ReadLongBE();  // the finished chunk's CRC, never checked
       d.ChunkRemaining = int32_t(d.ReadLongBE());
       d.ChunkType = d.ReadLongBE();
-      if (d.ChunkType != TOrbPNGReadStream::kIDAT) return -1;
+      if (d.ChunkType != TOrbPNGReadStream::kIDAT) return false;
     } while (d.ChunkRemaining == 0);
   }
   const int n = std::min(d.ChunkRemaining, InputSize);
   // 0 bytes asked for stop the reader. zlib only reads its input, wherever it lies.
   stream.next_in = const_cast<uint8_t*>(d.ReadBlockInPlace(InputBuffer.get(), n));
   stream.avail_in = 0;
-  if (d.EndOfData) return -1;
+  if (d.EndOfData) return false;
   if (n > 0 && !d.Stopped) {
     stream.avail_in = uInt(n);
     d.ChunkRemaining -= n;
   }
-  return 0;
+  return true;
 }
 
-int RowInflater::Unfilter() {
-  return UnfilterInto(CurrentRow + 1, PreviousRow + 1) ? 0 : -1;
+bool RowInflater::Unfilter() {
+  return UnfilterInto(CurrentRow + 1, PreviousRow + 1);
 }
 
 bool RowInflater::UnfilterInto(uint8_t* out, const uint8_t* above) {
@@ -145,6 +139,57 @@ void TOrbPNGReadStream::CheckImageSize() const {
     throw EOrbPNG(pngmsg::kImageSize);
 }
 
+// Where the pass's RowPixels pixels go in the bitmap's and the mask's rows, and its first row's
+// zero row above.
+void TOrbPNGReadStream::BeginPass(const PassGeometry& g) {
+  if (Interlaced()) {
+    AlphaStart = g.firstColumn;
+    AlphaStep = g.columnStep;
+    const int unit = DestBitCount == 24 ? 3 : 1;
+    DestStart = g.firstColumn * unit;
+    DestStep = g.columnStep * unit;
+  } else {
+    DestStart = 0;
+    DestStep = 1;
+  }
+  Inflater.RowBytes = int(RowBytes(RowPixels, Inflater.SourceBitsPerPixel)) + 1;
+  std::memset(Inflater.PreviousRow, 0, size_t(Inflater.RowBytes));
+}
+
+void TOrbPNGReadStream::ReadPassRows(const PassGeometry& g, int& rowNumber, int& rowsWritten) {
+  const int h = DestBitmap->Height();
+  // Rows of every column (a whole image, or Adam7's last pass in whole bytes) go straight into
+  // the bitmap; the bitmap's row that the pass wrote last is then the row above. A whole
+  // image's rows get zero padding (ClearRowPadding).
+  const bool wholeRows = g.columnStep == 1 && (!Interlaced() || DestBitCount >= 8);
+  const uint8_t* above = Inflater.PreviousRow + 1;
+  for (int y = g.firstRow; y < h; y += g.rowStep) {
+    uint8_t* scanline = DestBitmap->ScanLine(y);
+    uint8_t* alphaLine = AlphaTarget ? AlphaTarget->ScanLine(y) : nullptr;
+    if (wholeRows && PlainRows) {
+      if (!Inflater.InflateRow(Inflater.CurrentRow, Inflater.RowBytes) || !Inflater.KnownFilter())
+        throw EOrbPNG(pngmsg::kReadError);
+      if (!Interlaced()) ClearRowPadding(scanline);
+      Inflater.UnfilterInto(scanline, above);
+      above = scanline;
+    } else if (wholeRows) {
+      if (!Inflater.ReadRow()) throw EOrbPNG(pngmsg::kReadError);
+      if (!Interlaced()) ClearRowPadding(scanline);
+      RowConverter(*this, scanline, alphaLine ? alphaLine : AlphaRow);
+      std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
+    } else {
+      if (!Inflater.ReadRow()) throw EOrbPNG(pngmsg::kReadError);
+      PixelPlacer(*this, scanline, RowConverter(*this, ConvertedRow, AlphaRow));
+      if (alphaLine) AlphaPlacer(*this, alphaLine, AlphaRow);
+      std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
+    }
+    rowsWritten = y + 1;
+    if (rowNumber % 4 == 2 || h < 4) StepProgress(rowNumber);
+    ++rowNumber;
+    if (Stopped) return;
+  }
+}
+
 void TOrbPNGReadStream::ReadImageData() {
   if (Has(ImageDataDone)) return;
   SelectRowConverter();
@@ -153,74 +198,31 @@ void TOrbPNGReadStream::ReadImageData() {
     return;
   }
   CheckImageSize();
-  if (Inflater.StartInflater() != 0) throw EOrbPNG(pngmsg::kZlib);
+  if (!Inflater.StartInflater()) throw EOrbPNG(pngmsg::kZlib);
   // Whole rows are written as they come, so the bitmap is made without a fill; the rows a failed
   // or stopped read does not reach get it afterwards. Adam7 passes place pixels among others.
-  WritesEveryRow = LastPass == 0;
+  WritesEveryRow = !Interlaced();
   int rowsWritten = 0;
   const ScopeExit finish([this, &rowsWritten] {
     if (WritesEveryRow) DestBitmap->FillRows(rowsWritten, DestBitmap->Height(), UnwrittenFill);
     Inflater.ResetInflater();
     Inflater.EndInflater();
     FreeRowBuffers();
-    BeginStage(0, 0, 0);
+    BeginStage(TStageMeasure::BytesRead, 0, 0);
   });
   PrepareBitmap();
   AllocateRowBuffers();
   Inflater.UnfilterRow = SelectUnfilter(std::max(int(RowBytes(1, Inflater.SourceBitsPerPixel)), 1));
   const int w = DestBitmap->Width();
   const int h = DestBitmap->Height();
-  BeginStage(1, PassRowTotal(Interlace, h), 98);
+  BeginStage(TStageMeasure::Steps, PassRowTotal(Interlace, h), 98);
   int rowNumber = 1;
   for (int pass = 0; pass <= LastPass; ++pass) {
-    PassGeometry g = kWholeImage;
-    if (LastPass != 0) g = kAdam7[pass];
+    const PassGeometry& g = Interlaced() ? kAdam7[pass] : kWholeImage;
     RowPixels = PassCount(w, g.firstColumn, g.columnStep);
-    const int rows = PassCount(h, g.firstRow, g.rowStep);
-    if (RowPixels == 0 || rows == 0) continue;
-    if (LastPass != 0) {
-      AlphaStart = g.firstColumn;
-      AlphaStep = g.columnStep;
-      const int unit = DestBitCount == 24 ? 3 : 1;
-      DestStart = g.firstColumn * unit;
-      DestStep = g.columnStep * unit;
-    } else {
-      DestStart = 0;
-      DestStep = 1;
-    }
-    Inflater.RowBytes = int(RowBytes(RowPixels, Inflater.SourceBitsPerPixel)) + 1;
-    std::memset(Inflater.PreviousRow, 0, size_t(Inflater.RowBytes));
-    // Rows of every column (a whole image, or Adam7's last pass in whole bytes) go straight into
-    // the bitmap; the bitmap's row that the pass wrote last is then the row above. A whole
-    // image's rows get zero padding (ClearRowPadding).
-    const bool wholeRows = g.columnStep == 1 && (LastPass == 0 || DestBitCount >= 8);
-    const uint8_t* above = Inflater.PreviousRow + 1;
-    for (int y = g.firstRow; y < h; y += g.rowStep) {
-      uint8_t* scanline = DestBitmap->ScanLine(y);
-      uint8_t* alphaLine = AlphaTarget ? AlphaTarget->ScanLine(y) : nullptr;
-      if (wholeRows && PlainRows) {
-        if (Inflater.InflateRow(Inflater.CurrentRow, Inflater.RowBytes) < 0 ||
-            !Inflater.KnownFilter())
-          throw EOrbPNG(pngmsg::kReadError);
-        if (LastPass == 0) ClearRowPadding(scanline);
-        Inflater.UnfilterInto(scanline, above);
-        above = scanline;
-      } else if (wholeRows) {
-        if (Inflater.ReadRow() < 0) throw EOrbPNG(pngmsg::kReadError);
-        if (LastPass == 0) ClearRowPadding(scanline);
-        RowConverter(*this, scanline, alphaLine ? alphaLine : AlphaRow);
-        std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
-      } else {
-        if (Inflater.ReadRow() < 0) throw EOrbPNG(pngmsg::kReadError);
-        PixelPlacer(*this, scanline, RowConverter(*this, ConvertedRow, AlphaRow));
-        if (alphaLine) AlphaPlacer(*this, alphaLine, AlphaRow);
-        std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
-      }
-      rowsWritten = y + 1;
-      if (rowNumber % 4 == 2 || h < 4) StepProgress(rowNumber);
-      ++rowNumber;
-      if (Stopped) break;
-    }
+    if (RowPixels == 0 || PassCount(h, g.firstRow, g.rowStep) == 0) continue;
+    BeginPass(g);
+    ReadPassRows(g, rowNumber, rowsWritten);
     if (EndOfData || Stopped) break;
   }
   ChunkFlags |= ImageDataDone;

@@ -21,12 +21,12 @@ TOrbPNGReadStream::~TOrbPNGReadStream() = default;
 
 void TOrbPNGReadStream::LoadStream() {
   BeginProgress();
-  BeginStage(0, 0, 30);
+  BeginStage(TStageMeasure::BytesRead, 0, 30);
   HasAlpha = false;
   Greyscale = false;
   PaletteAlphaMask = false;
   Interlace = 0;
-  ColorKind = -1;
+  ColorKind.reset();
   AlphaTarget = nullptr;
   Gamma = 0.0;
   SignificantBits = 0;
@@ -115,14 +115,25 @@ void TOrbPNGReadStream::ReadHeader() {
   Height = int32_t(ReadLongBE());
   BitDepth = ReadByte();
   HeaderBitDepth = BitDepth;
-  int colorType = ReadByte() & 7;
-  if (colorType == 1 || colorType == 5 || colorType == 7) throw EOrbPNG(pngmsg::kColorType);
-  if (colorType & 4) {
-    HasAlpha = true;
-    colorType &= ~4;
+  const int colorType = ReadByte() & 7;
+  switch (colorType) {
+    case ctGrey:
+    case ctRGB:
+    case ctPalette:
+      ColorKind = TPNGColorType(colorType);
+      break;
+    case ctGreyAlpha:
+      HasAlpha = true;
+      ColorKind = ctGrey;
+      break;
+    case ctRGBAlpha:
+      HasAlpha = true;
+      ColorKind = ctRGB;
+      break;
+    default:
+      throw EOrbPNG(pngmsg::kColorType);
   }
-  if (colorType == ctGrey) Greyscale = true;
-  ColorKind = colorType;
+  if (ColorKind == ctGrey) Greyscale = true;
   if (ReadByte() > 1) throw EOrbPNG(pngmsg::kCompression);
   if (ReadByte() > 1) throw EOrbPNG(pngmsg::kFilter);
   const int interlace = ReadByte();
@@ -174,7 +185,8 @@ bool TOrbPNGReadStream::ReadSampleColour(uint32_t& colour) {
 }
 
 void TOrbPNGReadStream::ReadBackground() {
-  switch (ColorKind) {
+  if (!ColorKind) return;
+  switch (*ColorKind) {
     case ctGrey:
     case ctRGB:
       if (!ReadSampleColour(BackgroundColor)) return;
@@ -270,7 +282,7 @@ void TOrbPNGReadStream::ReadTime() {
 
 void TOrbPNGReadStream::ReadTransparency() {
   if (!InHeaderSection(false) || HasAlpha) return;
-  switch (ColorKind) {
+  switch (*ColorKind) {
     case ctGrey:
     case ctRGB:
       if (!ReadSampleColour(TransparentKey)) return;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <zlib.h>
 
@@ -14,6 +15,7 @@
 namespace tinct {
 
 class TOrbPNGReadStream;
+struct PassGeometry;
 
 // Pulls compressed bytes from consecutive IDAT chunks and produces one unfiltered row at a time.
 struct RowInflater {
@@ -24,13 +26,14 @@ struct RowInflater {
   RowInflater(const RowInflater&) = delete;
   RowInflater& operator=(const RowInflater&) = delete;
 
-  int StartInflater();
+  // Each answers false where zlib, the input or the row's filter failed.
+  bool StartInflater();
   void EndInflater();
   void ResetInflater();
-  int ReadRow();
-  int InflateRow(uint8_t* target, int count);
-  int FetchInput();
-  int Unfilter();
+  bool ReadRow();
+  bool InflateRow(uint8_t* target, int count);
+  bool FetchInput();
+  bool Unfilter();
   // Unfilters the row just inflated into `out`, against `above`; false for an unknown filter.
   bool UnfilterInto(uint8_t* out, const uint8_t* above);
   bool KnownFilter() const { return CurrentRow[0] <= 4; }
@@ -72,6 +75,8 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
   RowInflater Inflater{*this};
   std::unique_ptr<uint8_t[]> RowBlock;
   int LastPass = 0;
+  // The image data comes in Adam7's seven passes rather than one pass of whole rows.
+  bool Interlaced() const { return LastPass != 0; }
   int RowPixels = 0;
   int DestRowBytes = 0;
   int DestStart = 0;
@@ -89,7 +94,8 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
   bool Greyscale = false;
   bool PaletteAlphaMask = false;
   int Interlace = 0;
-  int ColorKind = -1;
+  // The header's colour type without its alpha (grey, RGB or palette); none before the header.
+  std::optional<TPNGColorType> ColorKind;
   TBitmap* AlphaBitmap = nullptr;
   TBitmap* AlphaTarget = nullptr;
   double Gamma = 0.0;
@@ -131,6 +137,10 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
   void AllocateRowBuffers();
   void FreeRowBuffers();
   void ClearRowPadding(uint8_t* scanline) const;
+  void BeginPass(const PassGeometry& g);
+  // One pass's rows into the bitmap, counting on from `rowNumber` for the progress; ends early
+  // when the reader is stopped.
+  void ReadPassRows(const PassGeometry& g, int& rowNumber, int& rowsWritten);
 
   // png_rows.cpp
   void SelectRowConverter();

@@ -201,7 +201,7 @@ std::vector<TRgbRowRoutine> RgbRowRoutines(bool alpha) {
 
 void TOrbPNGReadStream::SelectRowConverter() {
   const int depth = BitDepth;
-  if (ColorKind == ctGrey || ColorKind == ctRGB || ColorKind == ctPalette) {
+  if (ColorKind) {
     RowChoice choice{};
     int samples = 1;
     if (ColorKind == ctGrey) {

@@ -201,21 +201,21 @@ PngWritePlan PlanPngWrite(const TOrbPNG& png) {
     IndexFit fit(image);
     const int grey = png.Greyscale ? GreyRampDepth(entries) : 0;
     if (grey && fit.Fits(grey) && !mask) {
-      plan.colorType = 0;
+      plan.colorType = ctGrey;
       plan.bitDepth = grey;
       plan.samples = PngSamples::Indices;
       plan.transparency = GreyKey(bitmap, grey);
       return plan;
     }
     if (grey == 8 && mask && image.bitsPerPixel == 8) {
-      plan.colorType = 4;
+      plan.colorType = ctGreyAlpha;
       plan.samples = PngSamples::GreyAlpha;
       plan.mask = mask;
       return plan;
     }
     // With a mask but no palette alphas, only RGBA can keep each pixel's alpha.
     if (!mask || !png.PaletteAlpha.empty()) {
-      plan.colorType = 3;
+      plan.colorType = ctPalette;
       plan.bitDepth = PaletteDepth(png, image, entries.size(), fit);
       plan.samples = PngSamples::Indices;
       plan.palette = PlteData(entries);
@@ -228,7 +228,7 @@ PngWritePlan PlanPngWrite(const TOrbPNG& png) {
       return plan;
     }
   }
-  plan.colorType = mask ? 6 : 2;
+  plan.colorType = mask ? ctRGBAlpha : ctRGB;
   plan.samples = mask ? PngSamples::Rgba : PngSamples::Rgb;
   plan.mask = mask;
   // A direct-colour image keeps the palette it carries as the file's suggested one.

@@ -5,6 +5,7 @@
 
 #include "image/bitmap_image.h"
 #include "png/encode/png_row_pack.h"
+#include "png/png_types.h"
 
 namespace tinct {
 
@@ -32,7 +33,7 @@ class TOrbPNG;
 // What the writer makes of a graphic: colour type, depth, the samples of its rows, and the
 // PLTE and tRNS data (empty: no such chunk). Chosen once per image.
 struct PngWritePlan {
-  int colorType = 2;
+  TPNGColorType colorType = ctRGB;
   int bitDepth = 8;
   PngSamples samples = PngSamples::Rgb;
   const TBitmapImage* mask = nullptr;  // the alpha of GreyAlpha and Rgba

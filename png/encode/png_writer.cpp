@@ -118,7 +118,7 @@ class ImageDataWriter {
 // The filter set for this image: the standard's advice for rfByImageKind, None for no set.
 uint8_t FilterSet(uint8_t rowFilter, const PngWritePlan& plan) {
   if (rowFilter & rfByImageKind)
-    return plan.colorType == 3 || plan.bitDepth < 8 ? uint8_t(rfNone) : uint8_t(rfAdaptive);
+    return plan.colorType == ctPalette || plan.bitDepth < 8 ? uint8_t(rfNone) : uint8_t(rfAdaptive);
   const uint8_t set = rowFilter & rfAdaptive;
   return set ? set : uint8_t(rfNone);
 }

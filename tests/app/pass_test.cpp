@@ -229,13 +229,13 @@ TEST(SnapshotTest, APaletteFillsItsEntriesAndNoPaletteLeavesTheTable) {
   small.SetPixelFormat(pf8bit);
   const std::vector<TPaletteEntry> two{EntryColour(1), EntryColour(2)};
   small.SetPalette(CreatePalette(two));
-  form.SnapshotPalette(*Sprite());
-  form.SnapshotPalette(small);  // two entries: the rest keep the sprite's
+  form.SnapshotPaletteTable(*Sprite());
+  form.SnapshotPaletteTable(small);  // two entries: the rest keep the sprite's
   EXPECT_EQ(form.PaletteTable()[1], EntryColour(2));
   EXPECT_EQ(form.PaletteTable()[200], EntryColour(200));
   TBitmap direct;
   direct.SetPixelFormat(pf24bit);
-  form.SnapshotPalette(direct);
+  form.SnapshotPaletteTable(direct);
   EXPECT_EQ(form.PaletteTable()[0], EntryColour(1));
 }
 

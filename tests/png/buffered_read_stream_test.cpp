@@ -2,8 +2,11 @@
 // the progress arithmetic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -77,23 +80,50 @@ TEST(ReadStream, LargeBlockMatchesTheFile) {
   EXPECT_EQ(r.ReadLongBE(), Expected(150001));
 }
 
+// The same bytes in memory or in a file: the reader must behave alike over either source.
+enum class SourceKind { Memory, File };
+
+class ReadStreamSource : public ::testing::TestWithParam<SourceKind> {
+ protected:
+  bool InMemory() const { return GetParam() == SourceKind::Memory; }
+
+  // A source of the kind under test holding `bytes`, alive until the test ends.
+  TStream& Open(const std::vector<uint8_t>& bytes) {
+    if (InMemory()) {
+      memory_ = std::make_unique<TMemoryStream>(bytes);
+      return *memory_;
+    }
+    file_ = std::make_unique<TempFile>(bytes.size(), bytes);
+    disk_ = std::make_unique<TFileStream>(file_->path(), TFileMode::OpenRead);
+    return *disk_;
+  }
+
+  std::unique_ptr<TMemoryStream> memory_;
+  std::unique_ptr<TempFile> file_;
+  std::unique_ptr<TFileStream> disk_;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothSources, ReadStreamSource,
+                         ::testing::Values(SourceKind::Memory, SourceKind::File),
+                         [](const ::testing::TestParamInfo<SourceKind>& info) {
+                           return info.param == SourceKind::Memory ? "Memory" : "File";
+                         });
+
+TEST_P(ReadStreamSource, EndOfDataHoldsAsAState) {
+  TStream& stream = Open({1, 2, 3, 4, 5});
+  Reader r;
+  r.OpenSource(stream, 0);
+  r.ReadWordBE();
+  uint8_t area[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  r.ReadBlock(area, 8);
+  EXPECT_TRUE(r.EndOfData);
+  EXPECT_EQ(area[0], 9);
+  EXPECT_EQ(r.Position, 2);
+  EXPECT_EQ(r.ReadByte(), 0);  // a byte is left, but the state holds
+}
+
 TEST(ReadStream, EndOfDataAndStop) {
   std::vector<uint8_t> bytes{1, 2, 3, 4, 5};
-  for (bool memory : {true, false}) {
-    TempFile file(5, bytes);
-    TMemoryStream mem(bytes);
-    TFileStream disk(file.path(), TFileMode::OpenRead);
-    TStream& stream = memory ? static_cast<TStream&>(mem) : disk;
-    Reader r;
-    r.OpenSource(stream, 0);
-    r.ReadWordBE();
-    uint8_t area[8] = {9, 9, 9, 9, 9, 9, 9, 9};
-    r.ReadBlock(area, 8);
-    EXPECT_TRUE(r.EndOfData);
-    EXPECT_EQ(area[0], 9);
-    EXPECT_EQ(r.Position, 2);
-    EXPECT_EQ(r.ReadByte(), 0);  // a byte is left, but the state holds
-  }
   TMemoryStream mem(bytes);
   Reader r;
   r.OpenSource(mem, 0);
@@ -115,52 +145,45 @@ TEST(ReadStream, EndOfDataAndStop) {
 
 // A memory source hands out its bytes where they lie, a file source copies them as ReadBlock
 // does; the end and stop states are ReadBlock's.
-TEST(ReadStream, BlockInPlace) {
-  const std::vector<uint8_t> bytes{1, 2, 3, 4, 5};
-  for (bool memory : {true, false}) {
-    TempFile file(5, bytes);
-    TMemoryStream mem(bytes);
-    TFileStream disk(file.path(), TFileMode::OpenRead);
-    TStream& stream = memory ? static_cast<TStream&>(mem) : disk;
-    Reader r;
-    r.OpenSource(stream, 0);
-    r.ReadByte();
-    uint8_t area[8] = {9, 9, 9, 9, 9, 9, 9, 9};
-    const uint8_t* got = r.ReadBlockInPlace(area, 3);
-    EXPECT_EQ(got, memory ? mem.Memory() + 1 : area);
-    EXPECT_EQ(std::vector<uint8_t>(got, got + 3), (std::vector<uint8_t>{2, 3, 4}));
-    EXPECT_EQ(r.Position, 4);
-    EXPECT_EQ(r.ReadBlockInPlace(area, 2), area);  // one byte left
-    EXPECT_TRUE(r.EndOfData);
-    EXPECT_EQ(r.Position, 4);
-    EXPECT_EQ(area[3], 9);
-    Reader s;
-    stream.SetPosition(0);
-    s.OpenSource(stream, 0);
-    s.ReadBlockInPlace(area, 0);
-    EXPECT_TRUE(s.Stopped);
-  }
+TEST_P(ReadStreamSource, BlockInPlace) {
+  TStream& stream = Open({1, 2, 3, 4, 5});
+  Reader r;
+  r.OpenSource(stream, 0);
+  r.ReadByte();
+  uint8_t area[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  const uint8_t* got = r.ReadBlockInPlace(area, 3);
+  EXPECT_EQ(got, InMemory() ? memory_->Memory() + 1 : area);
+  EXPECT_EQ(std::vector<uint8_t>(got, got + 3), (std::vector<uint8_t>{2, 3, 4}));
+  EXPECT_EQ(r.Position, 4);
+  EXPECT_EQ(r.ReadBlockInPlace(area, 2), area);  // one byte left
+  EXPECT_TRUE(r.EndOfData);
+  EXPECT_EQ(r.Position, 4);
+  EXPECT_EQ(area[3], 9);
+  Reader s;
+  stream.SetPosition(0);
+  s.OpenSource(stream, 0);
+  s.ReadBlockInPlace(area, 0);
+  EXPECT_TRUE(s.Stopped);
 }
 
-TEST(ReadStream, MacBinaryHeader) {
-  for (bool memory : {true, false}) {
-    std::vector<uint8_t> head(128, 7);
-    head[0] = 0;
-    head[74] = 0;
-    TempFile file(200, head);
-    std::vector<uint8_t> bytes = ReadWholeFile(file.path());
-    TMemoryStream mem(bytes);
-    TFileStream disk(file.path(), TFileMode::OpenRead);
-    TStream& stream = memory ? static_cast<TStream&>(mem) : disk;
-    Reader r;
-    r.SkipMacBinary = true;
-    r.OpenSource(stream, 0);
-    EXPECT_TRUE(r.MacBinarySkipped);
-    EXPECT_EQ(r.Position, 128);
-    EXPECT_EQ(r.ReadByte(), uint8_t(128 % 251));
-    r.CloseSource();
-    EXPECT_EQ(stream.Position(), 129);
-  }
+TEST_P(ReadStreamSource, MacBinaryHeader) {
+  std::vector<uint8_t> bytes(200);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i % 251);
+  std::fill(bytes.begin(), bytes.begin() + 128, 7);
+  bytes[0] = 0;
+  bytes[74] = 0;
+  TStream& stream = Open(bytes);
+  Reader r;
+  r.SkipMacBinary = true;
+  r.OpenSource(stream, 0);
+  EXPECT_TRUE(r.MacBinarySkipped);
+  EXPECT_EQ(r.Position, 128);
+  EXPECT_EQ(r.ReadByte(), uint8_t(128 % 251));
+  r.CloseSource();
+  EXPECT_EQ(stream.Position(), 129);
+}
+
+TEST(ReadStream, MacBinaryHeaderWithNothingAfterItIsData) {
   TempFile exact(128, std::vector<uint8_t>(128, 0));
   TFileStream disk(exact.path(), TFileMode::OpenRead);
   Reader r;
@@ -185,16 +208,16 @@ TEST(ReadStream, ProgressStagesShareWhatIsLeft) {
   Recorder r;
   r.OpenSource(mem, 0);
   r.BeginProgress();
-  r.BeginStage(0, 0, 30);
+  r.BeginStage(TStageMeasure::BytesRead, 0, 30);
   EXPECT_EQ(r.StageShare, 29);
   r.Skip(500);
   r.StepProgress(0);  // 500 * 29 / 1000 = 14
   r.StepProgress(0);  // not above the last: nothing
-  r.BeginStage(1, 10, 98);
+  r.BeginStage(TStageMeasure::Steps, 10, 98);
   EXPECT_EQ(r.StageShare, 68);
   r.StepProgress(5);   // 29 + 5 * 68 / 10 = 63
   r.StepProgress(12);  // past the total: the whole share
-  r.BeginStage(0, 0, 0);
+  r.BeginStage(TStageMeasure::BytesRead, 0, 0);
   EXPECT_EQ(r.StageShare, 2);
   r.EndProgress();
   EXPECT_EQ(r.reported, (std::vector<int>{0, 14, 63, 97, 100}));
