@@ -34,7 +34,9 @@ bool HasOwnPalette(const TLoadedFile& file) {
 
 std::optional<TPaletteTable> RampTable(const TLoadedFile& file, const RampOptions& options) {
   TPaletteTable table{};
-  if (HasOwnPalette(file)) {
+  // A grey PNG opens as an indexed image whose palette is its grey ramp. Without --palette that
+  // ramp stands as its palette, as the window takes it; --palette gives the colours instead.
+  if (HasOwnPalette(file) || (!options.palette && file.image.Image().Indexed())) {
     // The built-in layout meets a short palette as the window does: the missing shades are black.
     if (!options.layout.Source().empty())
       options.layout.CheckFits(int(GetPaletteEntryCount(file.image.Palette())), file.name);

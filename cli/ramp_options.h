@@ -36,9 +36,9 @@ void LoadRampOptions(RampOptions& options);
 bool HasOwnPalette(const TLoadedFile& file);
 
 // The colours the file's ramps take, as the window's table holds them after a snapshot: the
-// file's own palette, else the --palette file's colours; nothing when the file has no palette
-// and no --palette was given. Fails naming the layout's line when a layout of one's own reaches
-// past the palette it is applied to.
+// file's own palette, else the --palette file's colours, else (a grey PNG) its ramp of greys, as
+// the window takes it; nothing for a true-colour file without --palette. Fails naming the layout's
+// line when a layout of one's own reaches past the palette it is applied to.
 std::optional<TPaletteTable> RampTable(const TLoadedFile& file, const RampOptions& options);
 
 // What tinct-cli says of a file without a palette when no --palette was given.
