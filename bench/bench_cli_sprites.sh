@@ -1,28 +1,40 @@
 #!/usr/bin/env bash
-# One tinct-cli call recolouring 1000 64 x 64 palette PNG sprites PNG -> PNG, beside a Pillow
-# script doing the same swap (load, remap the 13 entries of ramp red to ramp sky-blue, save PNG),
-# in the same run; prints both times and our time as a ratio of Pillow's.
+# tinct-cli recolouring 64 x 64 palette PNG sprites PNG -> PNG, beside a Pillow script doing the
+# same swap (load, remap the 13 entries of ramp red to ramp sky-blue, save PNG), in the same run:
+#
+# 1. 1000 sprites in one call, with every processor (tinct-cli's default -j) and with -j 1,
+#    alternated with the Pillow script for ROUNDS rounds; prints the medians and the ratios.
+# 2. A tree of 100,000 sprites in 100 folders (-r), with every processor and with -j 1: time,
+#    files a second and peak memory (max RSS) of each.
 #
 #   bench/bench_cli_sprites.sh [TINCT_CLI] [ROUNDS]
 #
-# TINCT_CLI defaults to build/tinct-cli (a Release build); ROUNDS (default 3) alternates the two
-# so that a busy spell of the machine falls on both, and the medians are compared. Needs Debian's
-# python3-pil (the system Python, /usr/bin/python3).
+# TINCT_CLI defaults to build/tinct-cli (a Release build); ROUNDS defaults to 3. SPRITES (1000),
+# TREE (100000; 0 leaves the tree out) and FOLDERS (100) change the sizes. The processor count
+# the figures were taken with is printed: on a bigger machine the speed-up grows with it. Wall
+# times count the waits for a core on a shared machine, so the load average is printed before
+# and after, and CPU times (user + system) beside the wall times. Needs Debian's python3-pil
+# (the system Python, /usr/bin/python3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cli=$(realpath "${1:-build/tinct-cli}")
 rounds=${2:-3}
 count=${SPRITES:-1000}
+tree=${TREE:-100000}
+folders=${FOLDERS:-100}
 python=/usr/bin/python3
 "$python" -c 'import PIL' 2>/dev/null || {
   echo "needs Pillow for $python: apt-get install python3-pil" >&2
   exit 1
 }
+processors=$(nproc)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/in"
+
+echo "processors: $processors; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # The sprites: the example hero on a 64 x 64 palette image of its own palette, placed a little
 # differently in each, so that no two files are alike.
@@ -52,42 +64,80 @@ for name in sys.argv[2:]:
         im.point(lut).save(os.path.join(out, os.path.basename(name)))
 PY
 
-# Wall-clock and CPU (user + system) seconds of one command, as "wall:cpu". On a shared machine
-# the wall clock also counts the time spent waiting for a core.
-seconds() {
+# Wall-clock and CPU (user + system) seconds and peak memory (KiB) of one command, as
+# "wall:cpu:maxrss".
+measure() {
   "$python" -c 'import resource, subprocess, sys, time
 t = time.perf_counter(); subprocess.run(sys.argv[1:], check=True); wall = time.perf_counter() - t
-u = resource.getrusage(resource.RUSAGE_CHILDREN); print(f"{wall}:{u.ru_utime + u.ru_stime}")' "$@"
+u = resource.getrusage(resource.RUSAGE_CHILDREN)
+print(f"{wall}:{u.ru_utime + u.ru_stime}:{u.ru_maxrss}")' "$@"
 }
 
-ours=() theirs=()
+all=() one=() theirs=()
 for ((r = 0; r < rounds; ++r)); do
-  rm -rf "$work/ours" "$work/pillow" && mkdir -p "$work/ours" "$work/pillow"
-  ours+=("$(seconds "$cli" recolour --swap red:sky-blue -d "$work/ours" "$work"/in/*.png)")
-  theirs+=("$(seconds "$python" "$work/pillow_swap.py" "$work/pillow" "$work"/in/*.png)")
-done
+  rm -rf "$work/all" "$work/one" "$work/pillow" && mkdir -p "$work/all" "$work/one" "$work/pillow"
+  all+=("$(measure "$cli" recolour --swap red:sky-blue -d "$work/all" "$work"/in/*.png)")
+  theirs+=("$(measure "$python" "$work/pillow_swap.py" "$work/pillow" "$work"/in/*.png)")
+  one+=("$(measure "$cli" recolour --swap red:sky-blue -j 1 -d "$work/one" "$work"/in/*.png)")
+done 2>/dev/null  # the closing counts
 
-# Both give every sprite the same indices: the swap is the same.
+# Both give every sprite the same indices: the swap is the same; every job count the same bytes.
 "$python" - "$work" <<'PY'
 import os, sys
 from PIL import Image
 work = sys.argv[1]
 names = sorted(os.listdir(f"{work}/pillow"))
-assert names == sorted(os.listdir(f"{work}/ours")), "different files"
+assert names == sorted(os.listdir(f"{work}/all")) == sorted(os.listdir(f"{work}/one")), "files"
+for n in names:
+    assert open(f"{work}/all/{n}", "rb").read() == open(f"{work}/one/{n}", "rb").read(), n
 for n in names[::50]:
-    a, b = Image.open(f"{work}/ours/{n}"), Image.open(f"{work}/pillow/{n}")
+    a, b = Image.open(f"{work}/all/{n}"), Image.open(f"{work}/pillow/{n}")
     assert a.mode == "P" and a.tobytes() == b.tobytes(), n
 PY
 
-"$python" - "$count" "${ours[*]}" "${theirs[*]}" <<'PY'
+"$python" - "$count" "$processors" "${all[*]}" "${one[*]}" "${theirs[*]}" <<'PY'
 import statistics, sys
-count = sys.argv[1]
-ours = [tuple(map(float, x.split(":"))) for x in sys.argv[2].split()]
-theirs = [tuple(map(float, x.split(":"))) for x in sys.argv[3].split()]
-print(f"{count} sprites 64 x 64, PNG -> PNG, median of {len(ours)} rounds")
+count, n = sys.argv[1], sys.argv[2]
+runs = [[tuple(map(float, x.split(":"))) for x in arg.split()] for arg in sys.argv[3:6]]
+print(f"{count} sprites 64 x 64, PNG -> PNG, one swap, median of {len(runs[0])} rounds")
 for i, kind in enumerate(("wall", "CPU")):
-    o = statistics.median(r[i] for r in ours)
-    t = statistics.median(r[i] for r in theirs)
-    print(f"  {kind:4}: tinct-cli recolour -d {o:.3f} s, Pillow script {t:.3f} s, "
-          f"ratio {o / t:.2f}x (goal <= 0.30x)")
+    a, o, t = (statistics.median(r[i] for r in run) for run in runs)
+    print(f"  {kind:4}: tinct-cli -j {n} {a:.3f} s, -j 1 {o:.3f} s, Pillow script {t:.3f} s")
+    print(f"        -j {n} / Pillow {a / t:.3f}x" + (" (goal <= 0.15x)" if i == 0 else "") +
+          f", -j 1 / Pillow {o / t:.3f}x, -j {n} speed-up over -j 1 {o / a:.2f}x" +
+          (" (goal >= 1.8x on 2 processors)" if i == 0 else ""))
 PY
+
+if ((tree > 0)); then
+  # The tree: copies of the sprites, `tree / folders` to a folder.
+  "$python" - "$work/in" "$work/tree" "$count" "$tree" "$folders" <<'PY'
+import os, shutil, sys
+src, root, count, total, folders = sys.argv[1], sys.argv[2], *map(int, sys.argv[3:6])
+per = total // folders
+for f in range(folders):
+    d = f"{root}/d{f:03}"
+    os.makedirs(d)
+    for i in range(per):
+        shutil.copyfile(f"{src}/sprite{(f * per + i) % count:04}.png", f"{d}/sprite{i:05}.png")
+PY
+  total=$(( tree / folders * folders ))
+  runs=()
+  for jobs in "$processors" 1; do
+    rm -rf "$work/tree-out"
+    runs+=("$(measure "$cli" recolour --swap red:sky-blue -j "$jobs" -r "$work/tree" \
+      -d "$work/tree-out" 2>/dev/null)")
+    written=$(find "$work/tree-out" -type f | wc -l)
+    ((written == total)) || { echo "tree at -j $jobs: $written of $total written" >&2; exit 1; }
+  done
+  "$python" - "$total" "$folders" "$processors" "${runs[@]}" <<'PY'
+import sys
+total, folders, n = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+runs = [tuple(map(float, x.split(":"))) for x in sys.argv[4:6]]
+print(f"{total} sprites in {folders} folders (-r), one run each")
+for jobs, (wall, cpu, rss) in zip((n, "1"), runs):
+    print(f"  -j {jobs}: wall {wall:.2f} s, CPU {cpu:.2f} s, {total / wall:.0f} files/s, "
+          f"peak RSS {rss / 1024:.1f} MiB" + (" (goal <= 64 MiB)" if jobs == n else ""))
+print(f"  -j {n} speed-up over -j 1: wall {runs[1][0] / runs[0][0]:.2f}x")
+PY
+fi
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "cli/file_batch.h"
 #include "cli/open_file.h"
 
 namespace tinct {
@@ -10,24 +11,36 @@ namespace tinct {
 void AddConvertCommand(CLI::App& app, ConvertOptions& options) {
   auto* cmd =
       app.add_subcommand("convert", "Load an image as the window opens it, save it as PNG or BMP");
-  cmd->add_option("INPUT", options.input, "BMP or PNG file")->required();
-  cmd->add_option("OUTPUT", options.output, "file to write: PNG when named .png or .PNG, else BMP")
+  cmd->add_option("FILES", options.files,
+                  "INPUT OUTPUT: the file to read and the file to write, PNG when named .png or "
+                  ".PNG, else BMP; with -d: the inputs, files or folders")
       ->required();
+  AddFolderOutputOptions(*cmd, options.dir, options.format);
   AddPngSaveFlags(*cmd, options.png);
+  AddBatchFlags(*cmd, options.batch);
   cmd->footer(kPngOutputHelp);
+  cmd->callback([&options] {
+    if (options.dir.empty() && options.files.size() != 2)
+      throw CLI::ValidationError("give INPUT OUTPUT, or -d DIR and the inputs");
+  });
 }
 
 int RunConvert(const ConvertOptions& options) {
+  if (!options.dir.empty())
+    return RunFileBatch(
+        {options.files, options.dir, options.format, {}, options.png, options.batch, {}});
+
   // A load error is about the input and names it; a save error names the output itself.
+  const std::string& name = options.files[0];
   TLoadedFile input;
   try {
-    LoadAsOpenCommand(options.input, input);
+    LoadAsOpenCommand(name, input);
   } catch (const std::exception& e) {
-    std::cerr << options.input << ": " << e.what() << "\n";
+    std::cerr << name << ": " << e.what() << "\n";
     return 1;
   }
   try {
-    SaveByName(input.image, &input, options.output, options.png);
+    SaveByName(input.image, &input, options.files[1], options.png);
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "cli/batch_runner.h"
 #include "png/image_file.h"
 
 namespace CLI {
@@ -11,9 +13,11 @@ class App;
 namespace tinct {
 
 struct ConvertOptions {
-  std::string input;
-  std::string output;
-  TPngSaveOptions png;  // --stamp-time, --best
+  std::vector<std::string> files;  // INPUT OUTPUT, or with -d the inputs
+  std::string dir;                 // -d: one file per input, of the input's name
+  std::string format;              // --format png|bmp: -d's files in this format
+  TPngSaveOptions png;             // --stamp-time, --best
+  BatchOptions batch;              // with -d: -j, -r, --progress, --quiet
 };
 
 void AddConvertCommand(CLI::App& app, ConvertOptions& options);

@@ -2,6 +2,7 @@
 #include <malloc.h>
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 
 #include "cli/convert_command.h"
 #include "cli/info_command.h"
@@ -50,5 +51,11 @@ int main(int argc, char** argv) {
   if (app.got_subcommand("lut")) status = tinct::RunLut(lut);
   if (app.got_subcommand("palette")) status = tinct::RunPalette(palette);
   tinct::UnregisterPngFormat();
+  // A batch stopped by SIGINT or SIGTERM ends by that signal, so that a script running it
+  // stops as well.
+  if (status > 128) {
+    std::signal(status - 128, SIG_DFL);
+    std::raise(status - 128);
+  }
   return status;
 }

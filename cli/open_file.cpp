@@ -7,8 +7,12 @@
 namespace tinct {
 
 void LoadAsOpenCommand(const std::string& name, TLoadedFile& file) {
+  LoadAsOpenCommand(name, ImageFormatOf(name), file);
+}
+
+void LoadAsOpenCommand(const std::string& name, ImageFormat format, TLoadedFile& file) {
   TLoadedFile loaded;
-  LoadByName(name, loaded);
+  LoadInFormat(name, format, loaded);
   if (loaded.png && loaded.image.Empty()) throw ENoImageData();
   file.name = loaded.name;
   file.image.Assign(&loaded.image);

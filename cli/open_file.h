@@ -24,6 +24,8 @@ class ENoImageData : public Exception {
 
 // LoadByName, and a PNG without image data fails with ENoImageData and leaves `file` as it was.
 void LoadAsOpenCommand(const std::string& name, TLoadedFile& file);
+// The same in a format the caller chose (LoadInFormat).
+void LoadAsOpenCommand(const std::string& name, ImageFormat format, TLoadedFile& file);
 
 // What --help says of PNG output.
 inline constexpr const char* kPngOutputHelp =

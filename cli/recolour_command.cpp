@@ -6,8 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
-#include <set>
 
+#include "cli/file_batch.h"
 #include "cli/open_file.h"
 #include "image/bitmap.h"
 #include "recolour/recolour_pass.h"
@@ -95,18 +95,21 @@ RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
 }
 
 RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
-                            const RampOptions& ramps, const std::string& output,
-                            const TPngSaveOptions& options, TBitmap& result) {
+                            const RampOptions& ramps, const std::string& output, ImageFormat format,
+                            const TPngSaveOptions& options, TBitmap& result, bool showProgress) {
   RecolourReport report;
   TBitmap image;
-  if (const std::optional<TPaletteTable> table = RampTable(input, ramps)) {
-    report = RunSwaps(input.image, swaps, *table, ramps.layout, input.name, image);
+  if (swaps.empty()) {
+    image.Assign(&input.image);  // a copy in another format: no ramp is asked for
+  } else if (const std::optional<TPaletteTable> table = RampTable(input, ramps)) {
+    report = RunSwaps(input.image, swaps, *table, ramps.layout,
+                      showProgress ? input.name : std::string(), image);
   } else {
     report.needsPalette = true;
     report.unchanged = true;
     image.Assign(&input.image);
   }
-  SaveByName(image, &input, output, options);
+  SaveInFormat(image, &input, output, format, options);
   result.Assign(&image);
   return report;
 }
@@ -136,16 +139,12 @@ void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   AddRampOptions(*cmd, options.ramps);
-  cmd->add_option("INPUT", options.inputs, "BMP or PNG files")->required();
+  cmd->add_option("INPUT", options.inputs, "BMP or PNG files; with -d also folders")->required();
   auto* out = cmd->add_option("-o,--output", options.output,
                               "file to write (one input): PNG when named .png or .PNG, else BMP");
-  auto* dir = cmd->add_option("-d,--dir", options.dir,
-                              "folder for one file per input, of the input's name and format");
-  out->excludes(dir);
-  cmd->add_option("--format", options.format, "with -d: write every file in this format")
-      ->check(CLI::IsMember({"png", "bmp"}))
-      ->needs(dir);
+  out->excludes(AddFolderOutputOptions(*cmd, options.dir, options.format));
   AddPngSaveFlags(*cmd, options.png);
+  AddBatchFlags(*cmd, options.batch);
   cmd->footer(kPngOutputHelp);
   cmd->callback([&options] {
     if (options.output.empty() == options.dir.empty())
@@ -167,47 +166,25 @@ void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
 }
 
 int RunRecolour(const RecolourOptions& options) {
-  const std::vector<RampSwap>& swaps = options.resolved;
+  if (!options.dir.empty())
+    return RunFileBatch({options.inputs, options.dir, options.format, options.resolved, options.png,
+                         options.batch, options.ramps});
 
-  // -d names its files after the inputs, so a folder that holds them would be written over.
-  TPathResolver resolve;
-  std::set<fs::path> inputs;
-  for (const std::string& input : options.inputs) inputs.insert(resolve(input));
-
-  int status = 0;
-  std::set<fs::path> written;
-  bool dirMade = false;
-  for (const std::string& input : options.inputs) {
-    try {
-      fs::path output = options.output;
-      if (!options.dir.empty()) {
-        if (!dirMade) {
-          fs::create_directories(options.dir);  // fails each input while it cannot be made
-          dirMade = true;
-        }
-        output = fs::path(options.dir) / fs::path(input).filename();
-        if (!options.format.empty()) output.replace_extension("." + options.format);
-        const fs::path resolved = resolve(output);
-        // Two inputs of one name (a.png in two folders) would otherwise overwrite each other.
-        if (!written.insert(resolved).second)
-          throw std::runtime_error("not written: " + output.string() +
-                                   " is the output of an earlier input");
-        if (inputs.count(resolved))
-          throw std::runtime_error("not written: " + output.string() + " is an input");
-      }
-      TLoadedFile loaded;
-      LoadAsOpenCommand(input, loaded);
-      TBitmap result;
-      const RecolourReport report =
-          RecolourFile(loaded, swaps, options.ramps, output.string(), options.png, result);
-      if (const std::string line = ReportLine(input, report, options.ramps.layout); !line.empty())
-        std::cerr << line << "\n";
-    } catch (const std::exception& e) {
-      std::cerr << input << ": " << e.what() << "\n";
-      status = 1;
-    }
+  const std::string& input = options.inputs.front();
+  try {
+    TLoadedFile loaded;
+    LoadAsOpenCommand(input, loaded);
+    TBitmap result;
+    const RecolourReport report = RecolourFile(loaded, options.resolved, options.ramps,
+                                               options.output, ImageFormatOf(options.output),
+                                               options.png, result, ::isatty(STDERR_FILENO) == 1);
+    if (const std::string line = ReportLine(input, report, options.ramps.layout); !line.empty())
+      std::cerr << line << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << input << ": " << e.what() << "\n";
+    return 1;
   }
-  return status;
+  return 0;
 }
 
 }  // namespace tinct

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/batch_runner.h"
 #include "cli/ramp_options.h"
 #include "png/image_file.h"
 
@@ -32,6 +33,7 @@ struct RecolourOptions {
   std::string dir;      // -d, one file of the input's name per input
   std::string format;   // --format png|bmp: -d's files in this format; empty: each input's own
   TPngSaveOptions png;  // --stamp-time, --best
+  BatchOptions batch;   // with -d: -j, -r, --progress, --quiet
 };
 
 // What a recolouring did to a file, for the line tinct-cli prints about it.
@@ -50,12 +52,13 @@ RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
                         const std::string& name, TBitmap& result);
 
 // Runs the swaps in order over the loaded file's image as convert followed by copy-back would,
-// with the ramps' colours RampTable gives, and writes the result to `output` as
-// SaveByName does, in the input's own format when the name picks it; `result` is given
-// the image written.
+// with the ramps' colours RampTable gives (no swap: the image as it is), and writes the result
+// to `output` in `format` as SaveInFormat does; `result` is given the image written.
+// `showProgress` draws each pass's numbers on stderr (one file, on a terminal).
 RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
-                            const RampOptions& ramps, const std::string& output,
-                            const TPngSaveOptions& options, TBitmap& result);
+                            const RampOptions& ramps, const std::string& output, ImageFormat format,
+                            const TPngSaveOptions& options, TBitmap& result,
+                            bool showProgress = false);
 
 // "hero.png: no pixel shows the red ramp; written unchanged", or nothing when every swap found
 // its ramp.

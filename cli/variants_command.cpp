@@ -5,7 +5,9 @@
 #include <iostream>
 #include <vector>
 
+#include "cli/folder_walk.h"
 #include "cli/open_file.h"
+#include "cli/output_claims.h"
 #include "cli/recolour_command.h"
 #include "cli/variant_sheet.h"
 #include "image/bitmap.h"
@@ -16,23 +18,65 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// <stem>-<key>.<ext> in `dir`, in the input's format.
-fs::path VariantName(const VariantsOptions& options, int colour) {
-  const fs::path name(options.input);
-  return fs::path(options.dir) /
+// <stem>-<key>.<ext> in `dir`, below the input's subfolders when it comes from a folder.
+fs::path VariantName(std::string_view outputName, const VariantsOptions& options, int colour) {
+  const fs::path name(outputName);
+  return fs::path(options.dir) / name.parent_path() /
          (name.stem().string() + "-" + options.ramps.layout.Ramp(colour).key +
           name.extension().string());
 }
 
 // The sheet must not replace the input or one of the variants written beside it.
 std::string SheetClash(const VariantsOptions& options) {
+  const std::string& input = options.inputs.front();
   const fs::path sheet = ResolvedPath(options.sheet);
-  if (sheet == ResolvedPath(options.input)) return "the sheet would replace the input";
+  if (sheet == ResolvedPath(input)) return "the sheet would replace the input";
+  const std::string name = fs::path(input).filename().string();
   for (int k = 0; k < options.ramps.layout.Count(); ++k) {
-    if (k != options.fromIndex && sheet == ResolvedPath(VariantName(options, k)))
+    if (k != options.fromIndex && sheet == ResolvedPath(VariantName(name, options, k)))
       return "the sheet would replace a variant";
   }
   return {};
+}
+
+// What one job keeps from one input to the next.
+struct TVariantsJob {
+  TLoadedFile input;
+  std::vector<TBitmap> tiles;  // tile k shows colour k
+  fs::path madeFolder;         // the output folder made last
+};
+
+// Writes the input's variants, and the sheet when one is asked for. Returns the report line:
+// every variant finds the same pixels, so one line says it for all.
+std::string WriteVariants(const VariantsOptions& options, const TBatchInput& input,
+                          TVariantsJob& job) {
+  const int from = options.fromIndex;
+  const int count = options.ramps.layout.Count();
+  LoadAsOpenCommand(input.path, input.kind, job.input);
+  if (job.tiles.empty()) job.tiles = std::vector<TBitmap>(size_t(count));  // no copy of a bitmap
+  job.tiles[size_t(from)].Assign(&job.input.image);
+  std::string report;
+  for (int k = 0; k < count; ++k) {
+    if (k == from) continue;
+    const fs::path name = VariantName(input.OutputName(), options, k);
+    if (name.parent_path() != job.madeFolder) {
+      fs::create_directories(name.parent_path());
+      job.madeFolder = name.parent_path();
+    }
+    const RampSwap swap{from, k};
+    const RecolourReport r = RecolourFile(job.input, {&swap, 1}, options.ramps, name.string(),
+                                          input.kind, options.png, job.tiles[size_t(k)]);
+    report = ReportLine(input.path, r, options.ramps.layout);
+  }
+  if (options.sheet.empty()) return report;
+  const TBitmap& original = job.tiles[size_t(from)];
+  const TBitmap noMask;
+  TBitmap sheet;
+  ComposeSheet(job.tiles,
+               TransparentPixels(original, job.input.AlphaMask() ? *job.input.AlphaMask() : noMask),
+               options.zoom ? options.zoom : SheetZoom(original.Height()), sheet);
+  SaveByName(sheet, nullptr, options.sheet, options.png);
+  return report;
 }
 
 }  // namespace
@@ -43,7 +87,7 @@ void AddVariantsCommand(CLI::App& app, VariantsOptions& options) {
   cmd->add_option("--from", options.from, "the colour to replace, named as recolour's --swap")
       ->required();
   AddRampOptions(*cmd, options.ramps);
-  cmd->add_option("INPUT", options.input, "BMP or PNG file")->required();
+  cmd->add_option("INPUT", options.inputs, "BMP or PNG files or folders")->required();
   cmd->add_option("-d,--dir", options.dir, "folder for one <stem>-<key>.<ext> per other colour")
       ->required();
   cmd->add_option("--sheet", options.sheet,
@@ -57,10 +101,13 @@ void AddVariantsCommand(CLI::App& app, VariantsOptions& options) {
                   "them 64 pixels high")
       ->check(CLI::IsMember({1, 2, 4}));
   AddPngSaveFlags(*cmd, options.png);
+  AddBatchFlags(*cmd, options.batch);
   cmd->callback([&options] {
     LoadRampOptions(options.ramps);
     options.fromIndex = RequireColour(options.ramps.layout, options.from, "--from");
     if (options.sheet.empty()) return;
+    if (options.inputs.size() != 1 || fs::is_directory(options.inputs.front()))
+      throw CLI::ValidationError("--sheet", "takes one input file");
     if (const std::string clash = SheetClash(options); !clash.empty())
       throw CLI::ValidationError("--sheet", clash);
   });
@@ -69,37 +116,27 @@ void AddVariantsCommand(CLI::App& app, VariantsOptions& options) {
 int RunVariants(const VariantsOptions& options) {
   const int from = options.fromIndex;
   const int count = options.ramps.layout.Count();
-  try {
-    // Tile k shows colour k: the original in its own colour's place, a variant in every other.
-    std::vector<TBitmap> tiles(static_cast<size_t>(count));
-    TLoadedFile input;
-    LoadAsOpenCommand(options.input, input);
-    tiles[size_t(from)].Assign(&input.image);
-    fs::create_directories(options.dir);
-    std::string report;  // every variant finds the same pixels: one line says it for all
-    for (int k = 0; k < count; ++k) {
-      if (k == from) continue;
-      const RampSwap swap{from, k};
-      const RecolourReport r =
-          RecolourFile(input, {&swap, 1}, options.ramps, VariantName(options, k).string(),
-                       options.png, tiles[size_t(k)]);
-      report = ReportLine(options.input, r, options.ramps.layout);
-    }
-    if (!report.empty()) std::cerr << report << "\n";
-    if (!options.sheet.empty()) {
-      const TBitmap& original = tiles[size_t(from)];
-      const TBitmap noMask;
-      TBitmap sheet;
-      ComposeSheet(tiles,
-                   TransparentPixels(original, input.AlphaMask() ? *input.AlphaMask() : noMask),
-                   options.zoom ? options.zoom : SheetZoom(original.Height()), sheet);
-      SaveByName(sheet, nullptr, options.sheet, options.png);
-    }
-  } catch (const std::exception& e) {
-    std::cerr << options.input << ": " << e.what() << "\n";
-    return 1;
-  }
-  return 0;
+  TBatchInputs inputs = CollectInputs(options.inputs, options.batch.recursive, options.dir);
+  RefuseClashingOutputs(inputs, [&](size_t i, std::vector<std::string>& names) {
+    for (int k = 0; k < count; ++k)
+      if (k != from) names.push_back(VariantName(inputs.files[i].OutputName(), options, k));
+  });
+
+  std::vector<TVariantsJob> jobs(BatchWorkers(options.batch, inputs.files.size()));
+  return RunBatch(
+      inputs.files.size(), options.batch, [&](size_t index, unsigned worker, TJobReport& report) {
+        const TBatchInput& input = inputs.files[index];
+        if (auto refused = inputs.refused.find(index); refused != inputs.refused.end()) {
+          report.Error(refused->second);
+          return;
+        }
+        try {
+          if (const std::string line = WriteVariants(options, input, jobs[worker]); !line.empty())
+            report.Warning(line);
+        } catch (const std::exception& e) {
+          report.Error(input.path + ": " + e.what());
+        }
+      });
 }
 
 }  // namespace tinct

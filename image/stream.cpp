@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -125,7 +126,8 @@ namespace {
 // A new file beside `target` for its next contents, or none when the folder takes no new file.
 std::unique_ptr<TFileStream> CreateBeside(const std::filesystem::path& target, std::string& name) {
   namespace fs = std::filesystem;
-  static unsigned counter = 0;
+  // Shared by every thread that saves: a batch writes several files at once.
+  static std::atomic<unsigned> counter = 0;
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   // A hidden name of the target's, with this process and a count to tell attempts apart.
   std::string stem = ".";

@@ -11,10 +11,12 @@ namespace tinct {
 
 namespace {
 
+// What the picture does for a ".bmp" name, without asking the name: a BMP found by its bytes
+// may have none.
 void LoadBmp(const std::string& name, TLoadedFile& file) {
-  TPicture picture;
-  picture.LoadFromFile(name);
-  file.image.Assign(&picture.Bitmap());
+  TBitmap bitmap;
+  bitmap.LoadFromFile(name);
+  file.image.Assign(&bitmap);
   file.png.reset();
 }
 
@@ -70,6 +72,13 @@ constexpr TFormatEntry kFormats[] = {
 // What a name of no format is written as.
 constexpr const TFormatEntry& kDefaultWriter = kFormats[0];
 
+const TFormatEntry* EntryOf(ImageFormat format) {
+  for (const TFormatEntry& entry : kFormats) {
+    if (entry.format == format) return &entry;
+  }
+  return nullptr;
+}
+
 const TFormatEntry* EntryOf(std::string_view name) {
   for (const TFormatEntry& entry : kFormats) {
     for (std::string_view extension : entry.extensions) {
@@ -94,7 +103,11 @@ const TBitmap* TLoadedFile::AlphaMask() const {
 }
 
 void LoadByName(const std::string& name, TLoadedFile& file) {
-  const TFormatEntry* entry = EntryOf(name);
+  LoadInFormat(name, ImageFormatOf(name), file);
+}
+
+void LoadInFormat(const std::string& name, ImageFormat format, TLoadedFile& file) {
+  const TFormatEntry* entry = EntryOf(format);
   if (!entry) throw Exception(kNoImageFormat);
   entry->load(name, file);
   file.name = name;
@@ -102,8 +115,13 @@ void LoadByName(const std::string& name, TLoadedFile& file) {
 
 void SaveByName(const TBitmap& image, const TLoadedFile* source, const std::string& name,
                 const TPngSaveOptions& options) {
+  SaveInFormat(image, source, name, ImageFormatOf(name), options);
+}
+
+void SaveInFormat(const TBitmap& image, const TLoadedFile* source, const std::string& name,
+                  ImageFormat format, const TPngSaveOptions& options) {
   if (image.Empty()) throw Exception(kNothingToWrite);
-  const TFormatEntry* entry = EntryOf(name);
+  const TFormatEntry* entry = EntryOf(format);
   (entry ? *entry : kDefaultWriter).save(image, source, name, options);
 }
 

@@ -35,6 +35,9 @@ struct TLoadedFile {
 // pixels (an empty BMP, a PNG whose chunks end before its image data) reads as an empty image.
 inline constexpr const char* kNoImageFormat = "not a .bmp, .BMP, .png or .PNG file";
 void LoadByName(const std::string& name, TLoadedFile& file);
+// The same in a format the caller chose, whatever the name says: a file found in a folder is
+// read by what its first bytes are. ImageFormat::None fails with kNoImageFormat.
+void LoadInFormat(const std::string& name, ImageFormat format, TLoadedFile& file);
 
 // How PNG files are encoded.
 struct TPngSaveOptions {
@@ -52,6 +55,10 @@ struct TPngSaveOptions {
 inline constexpr const char* kNothingToWrite = "保存する画像がありません。";
 void SaveByName(const TBitmap& image, const TLoadedFile* source, const std::string& name,
                 const TPngSaveOptions& options);
+// The same in a format the caller chose, whatever the name says; ImageFormat::None writes what a
+// name of no format is written as.
+void SaveInFormat(const TBitmap& image, const TLoadedFile* source, const std::string& name,
+                  ImageFormat format, const TPngSaveOptions& options);
 
 // Adds and removes the picture registry's entry "png" for the PNG graphic.
 void RegisterPngFormat();

@@ -1,0 +1,81 @@
+#include "cli/file_batch.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+
+#include "cli/folder_walk.h"
+#include "cli/open_file.h"
+#include "cli/output_claims.h"
+#include "image/bitmap.h"
+
+namespace tinct {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What one job keeps from one input to the next.
+struct TFileJob {
+  TLoadedFile loaded;
+  TBitmap result;
+  fs::path madeFolder;  // the output folder made last, not asked for again
+};
+
+}  // namespace
+
+CLI::Option* AddFolderOutputOptions(CLI::App& command, std::string& dir, std::string& format) {
+  auto* option =
+      command.add_option("-d,--dir", dir,
+                         "folder for one file per input, of the input's name and format; a "
+                         "folder input's files keep their subfolders");
+  command.add_option("--format", format, "with -d: write every file in this format")
+      ->check(CLI::IsMember({"png", "bmp"}))
+      ->needs(option);
+  return option;
+}
+
+int RunFileBatch(const FileBatch& batch) {
+  TBatchInputs inputs = CollectInputs(batch.inputs, batch.batch.recursive, batch.dir);
+  const auto outputOf = [&](const TBatchInput& input) {
+    fs::path output = fs::path(batch.dir) / input.OutputName();
+    if (!batch.format.empty()) output.replace_extension("." + batch.format);
+    return output;
+  };
+  // The input's own format, whatever its name says, unless --format names one.
+  const auto formatOf = [&](const TBatchInput& input) {
+    if (!batch.format.empty()) return batch.format == "png" ? ImageFormat::Png : ImageFormat::Bmp;
+    return input.kind;
+  };
+  RefuseClashingOutputs(inputs, [&](size_t i, std::vector<std::string>& names) {
+    names.push_back(outputOf(inputs.files[i]).string());
+  });
+
+  std::vector<TFileJob> jobs(BatchWorkers(batch.batch, inputs.files.size()));
+  return RunBatch(
+      inputs.files.size(), batch.batch, [&](size_t index, unsigned worker, TJobReport& report) {
+        const TBatchInput& input = inputs.files[index];
+        if (auto refused = inputs.refused.find(index); refused != inputs.refused.end()) {
+          report.Error(refused->second);
+          return;
+        }
+        TFileJob& job = jobs[worker];
+        try {
+          const fs::path output = outputOf(input);
+          LoadAsOpenCommand(input.path, input.kind, job.loaded);
+          if (output.parent_path() != job.madeFolder) {
+            fs::create_directories(output.parent_path());
+            job.madeFolder = output.parent_path();
+          }
+          const RecolourReport recoloured =
+              RecolourFile(job.loaded, batch.swaps, batch.ramps, output.string(), formatOf(input),
+                           batch.png, job.result);
+          if (const std::string line = ReportLine(input.path, recoloured, batch.ramps.layout);
+              !line.empty())
+            report.Warning(line);
+        } catch (const std::exception& e) {
+          report.Error(input.path + ": " + e.what());
+        }
+      });
+}
+
+}  // namespace tinct

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/folder_walk.h"
+
+namespace tinct {
+
+// The names input `index` would write, put into `names`.
+using OutputsOf = std::function<void(size_t index, std::vector<std::string>& names)>;
+
+// Decides before anything is written which inputs may write: an input is refused when one of
+// its outputs is the output of an earlier input (a.png in two folders) or would replace an
+// input. Its line goes to `inputs.refused`; the inputs before it keep their outputs.
+void RefuseClashingOutputs(TBatchInputs& inputs, const OutputsOf& outputsOf);
+
+}  // namespace tinct
