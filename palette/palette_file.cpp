@@ -54,15 +54,17 @@ uint8_t ParseChannel(std::string_view field, const std::string& name, int line) 
 std::optional<PaletteKind> PaletteKindOf(std::string_view bytes, const std::string& name) {
   const std::string ext = ExtensionOf(name);
   const std::string_view text = WithoutBom(bytes);
+  // An .act table has no header of its own, so its colours may spell another kind's signature
+  // ("BM", "RIFF" … "PAL "): a file of its sizes under its name is taken at its word.
+  const bool actSize = bytes.size() == 768 || bytes.size() == 772;
+  if (actSize && ext == ".act") return PaletteKind::Act;
   if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "PAL ")
     return PaletteKind::RiffPal;
   if (bytes.substr(0, 8) == "\x89PNG\r\n\x1a\n" || bytes.substr(0, 2) == "BM")
     return PaletteKind::Image;
   if (text.substr(0, 12) == "GIMP Palette") return PaletteKind::Gpl;
   if (text.substr(0, 8) == "JASC-PAL") return PaletteKind::JascPal;
-  // 768 bytes are also 96 lines of RRGGBB with CR LF: the name settles that one.
-  const bool actSize = bytes.size() == 768 || bytes.size() == 772;
-  if (actSize && ext == ".act") return PaletteKind::Act;
+  // 768 bytes are also 96 lines of RRGGBB with CR LF: the name settled that one above.
   if (LooksLikeHex(bytes)) return PaletteKind::Hex;
   if (actSize) return PaletteKind::Act;
   if (ext == ".gpl") return PaletteKind::Gpl;

@@ -2,6 +2,7 @@
 // every writer read back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -60,6 +61,15 @@ std::string Act(std::optional<std::pair<int, int>> tail) {
 Colours ActColours(int n) {
   Colours c;
   for (int i = 0; i < n; ++i) c.push_back({uint8_t(i), uint8_t(2 * i), uint8_t(255 - i), 0});
+  return c;
+}
+
+// ActColours(256) with its first entries replaced.
+Colours ActWithFirst(std::initializer_list<std::array<int, 3>> first) {
+  Colours c = ActColours(256);
+  size_t i = 0;
+  for (const std::array<int, 3>& rgb : first)
+    c[i++] = {uint8_t(rgb[0]), uint8_t(rgb[1]), uint8_t(rgb[2]), 0};
   return c;
 }
 
@@ -214,6 +224,14 @@ INSTANTIATE_TEST_SUITE_P(
     Act, ReadPalette,
     ::testing::Values(
         PaletteCase{"Plain768", "a.act", Act(std::nullopt), ActColours(256), ""},
+        // An .act has no header: colours whose bytes spell another kind's signature are still
+        // colours when the size and the name say .act.
+        PaletteCase{"FirstColourSpellsBm", "a.act", "BM" + Act(std::nullopt).substr(2),
+                    ActWithFirst({{'B', 'M', 255}}), ""},
+        PaletteCase{"ColoursSpellRiffPal", "a.act",
+                    "RIFF" + Act(std::nullopt).substr(4, 4) + "PAL " + Act(std::nullopt).substr(12),
+                    ActWithFirst({{'R', 'I', 'F'}, {'F', 2, 254}, {2, 4, 'P'}, {'A', 'L', ' '}}),
+                    ""},
         PaletteCase{"CountAndTransparent", "a.act", Act(std::pair{16, 3}), ActColours(16), "", 3},
         PaletteCase{"NoTransparent", "a.act", Act(std::pair{256, 0xFFFF}), ActColours(256), ""},
         PaletteCase{"ByLength", "a.bin", Act(std::pair{2, 0xFFFF}), ActColours(2), ""},
