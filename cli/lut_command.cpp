@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
+#include "cli/colour_index_map.h"
 #include "cli/open_file.h"
 #include "cli/palette_lut.h"
 #include "cli/recolour_command.h"
@@ -22,9 +25,9 @@ namespace {
 // viewer that is handed only the two files can still name the rows.
 constexpr std::string_view kRowsComment = "Rows: ";
 
-std::string RowNames() {
+std::string RowNames(const TRampLayout& layout) {
   std::string names(kRowsComment);
-  for (const TRamp& ramp : TRampLayout::BuiltIn().Ramps())
+  for (const TRamp& ramp : layout.Ramps())
     names += (names.size() > kRowsComment.size() ? ", " : "") + ramp.key;
   return names;
 }
@@ -42,7 +45,8 @@ void SaveGraphic(std::unique_ptr<TOrbPNG> png, const std::string& name,
   SaveByName(file.image, &file, name, options);
 }
 
-void SaveLut(const TPaletteLut& lut, const std::string& name, const TPngSaveOptions& options) {
+void SaveLut(const TPaletteLut& lut, const TRampLayout& layout, const std::string& name,
+             const TPngSaveOptions& options) {
   TBitmap colours;
   colours.SetPixelFormat(pf24bit);
   colours.SetWidth(lut.width);
@@ -70,7 +74,7 @@ void SaveLut(const TPaletteLut& lut, const std::string& name, const TPngSaveOpti
   png->HasAlpha = true;
   png->Gamma = 0;
   png->ModificationTime = {};
-  png->Comment = RowNames();
+  png->Comment = RowNames(layout);
   SaveGraphic(std::move(png), name, options);
 }
 
@@ -96,17 +100,17 @@ void AddLutCommand(CLI::App& app, LutOptions& options) {
       "Write the palette after every swap of one colour as a lookup texture (one row per "
       "colour), and the sprite's palette indices as an index map, for shaders that recolour");
   cmd->add_option("--from", options.from, "the colour to replace, named as recolour's --swap")
-      ->required()
-      ->check([](const std::string& s) {
-        return TRampLayout::BuiltIn().Find(s) ? std::string() : "not a colour: " + s;
-      });
-  cmd->add_option("INPUT", options.input, "BMP or PNG file with a palette")->required();
+      ->required();
+  AddRampOptions(*cmd, options.ramps);
+  cmd->add_option("INPUT", options.input,
+                  "BMP or PNG file; one without a palette of its own needs --palette")
+      ->required();
   const auto png = [](const std::string& s) {
     return ImageFormatOf(s) == ImageFormat::Png ? std::string() : "a .png or .PNG file: " + s;
   };
   cmd->add_option("-o,--output", options.output,
-                  "the lookup table: 8-bit RGBA PNG, one pixel per palette entry, one row per "
-                  "colour in list order")
+                  "the lookup table: 8-bit RGBA PNG, one pixel per palette entry (of --palette's "
+                  "for an input without a palette of its own), one row per ramp of the layout")
       ->required()
       ->check(png);
   cmd->add_option("--index", options.index,
@@ -115,6 +119,8 @@ void AddLutCommand(CLI::App& app, LutOptions& options) {
       ->check(png);
   AddPngSaveFlags(*cmd, options.png);
   cmd->callback([&options] {
+    LoadRampOptions(options.ramps);
+    options.fromIndex = RequireColour(options.ramps.layout, options.from, "--from");
     const auto input = ResolvedPath(options.input);
     const auto output = ResolvedPath(options.output);
     if (output == input) throw CLI::ValidationError("-o", "the table would replace the input");
@@ -128,16 +134,28 @@ void AddLutCommand(CLI::App& app, LutOptions& options) {
 }
 
 int RunLut(const LutOptions& options) {
-  const int from = *TRampLayout::BuiltIn().Find(options.from);
+  const RampOptions& ramps = options.ramps;
   try {
     TLoadedFile input;
     LoadAsOpenCommand(options.input, input);
+    const std::optional<TPaletteTable> table = RampTable(input, ramps);
+    if (!table) throw std::runtime_error(kNeedsPalette);
     const TSpriteAlphas alphas = AlphasOf(input);
     // Everything is worked out before the first file is written, so that a failure writes none.
-    const TPaletteLut lut = PaletteLutOf(input.image, alphas.entries, from);
+    TPaletteLut lut;
     TBitmap map;
-    if (!options.index.empty()) IndexMapOf(input.image, map);
-    SaveLut(lut, options.output, options.png);
+    if (ramps.palette && !HasOwnPalette(input)) {
+      // Read by colour: the map is made even when it is not asked for, as a pixel that is in no
+      // entry has no place in the table either.
+      const std::vector<TPaletteEntry>& colours = ramps.palette->colours;
+      lut = ColourLutOf(input.image, *table, int(colours.size()), alphas.key, ramps.layout,
+                        options.fromIndex);
+      ColourIndexMapOf(input.image, alphas.pixels, colours, ramps.paletteFile, map);
+    } else {
+      lut = PaletteLutOf(input.image, alphas.entries, *table, ramps.layout, options.fromIndex);
+      if (!options.index.empty()) IndexMapOf(input.image, map);
+    }
+    SaveLut(lut, ramps.layout, options.output, options.png);
     if (!options.index.empty()) SaveIndexMap(map, alphas.pixels, options.index, options.png);
   } catch (const std::exception& e) {
     std::cerr << options.input << ": " << e.what() << "\n";

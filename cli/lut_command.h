@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cli/ramp_options.h"
 #include "png/image_file.h"
 
 namespace CLI {
@@ -11,7 +12,9 @@ class App;
 namespace tinct {
 
 struct LutOptions {
-  std::string from;  // the colour the input shows
+  std::string from;   // the colour the input shows
+  int fromIndex = 0;  // the same in the layout, once parsed
+  RampOptions ramps;  // --ramps, --palette
   std::string input;
   std::string output;   // -o: the lookup table, one row per colour
   std::string index;    // --index: the sprite's palette indices

@@ -10,6 +10,7 @@
 #include "image/canvas.h"
 #include "image/pixel_rows.h"
 #include "recolour/ramp.h"
+#include "recolour/ramp_layout.h"
 #include "tests/png/png_builder.h"
 #include "tests/png/png_written.h"
 #include "tests/recolour/fixtures.h"
@@ -93,14 +94,20 @@ inline void WriteAlphaSprite(const std::string& path) {
   WritePalettePng(path, 8, 6, 8, DistinctPalette(), SpriteIndices(), alphas);
 }
 
-// What variants writes for colour k of `input` into `dir` (the input itself for `from`).
-inline std::string VariantFile(const std::string& input, const std::string& dir, int k, int from) {
+// What variants writes for ramp k of `layout` of `input` into `dir` (the input itself for
+// `from`).
+inline std::string VariantFile(const std::string& input, const std::string& dir,
+                               const TRampLayout& layout, int k, int from) {
   if (k == from) return input;
   const std::filesystem::path name(input);
   return (std::filesystem::path(dir) /
-          (name.stem().string() + "-" + std::string(kRampColours[size_t(k)].key) +
-           name.extension().string()))
+          (name.stem().string() + "-" + layout.Ramp(k).key + name.extension().string()))
       .string();
+}
+
+// The same for the built-in layout.
+inline std::string VariantFile(const std::string& input, const std::string& dir, int k, int from) {
+  return VariantFile(input, dir, TRampLayout::BuiltIn(), k, from);
 }
 
 }  // namespace tinct::test
