@@ -1,7 +1,6 @@
 #include "cli/lut_command.h"
 
 #include <CLI/CLI.hpp>
-#include <array>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -14,7 +13,6 @@
 #include "cli/recolour_command.h"
 #include "image/bitmap.h"
 #include "png/orb_png.h"
-#include "png/png_palette.h"
 #include "recolour/ramp_layout.h"
 
 namespace tinct {
@@ -52,11 +50,7 @@ void SaveLut(const TPaletteLut& lut, const TRampLayout& layout, const std::strin
   colours.SetWidth(lut.width);
   colours.SetHeight(lut.height);
   TBitmap mask;
-  mask.SetPixelFormat(pf8bit);
-  mask.SetWidth(lut.width);
-  mask.SetHeight(lut.height);
-  std::array<uint8_t, 4 * 256> ramp;
-  mask.SetPalette(MakePalette(ramp.data(), FillGreyRamp(ramp.data(), 8)));
+  MakeIndexMap(lut.width, lut.height, mask);
   for (int y = 0; y < lut.height; ++y) {
     const uint8_t* in = &lut.rgba[size_t(y) * size_t(lut.width) * 4];
     uint8_t* out = colours.ScanLine(y);

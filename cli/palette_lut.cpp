@@ -67,10 +67,11 @@ TPaletteLut SwappedRows(const TBitmap& strip, const TPaletteTable& table, const 
   for (int k = 0; k < lut.height; ++k) {
     TBitmap swapped;
     const RampSwap swap{from, k};
-    if (k == from)
+    if (k == from) {
       swapped.Assign(&strip);
-    else
+    } else {
       RunSwaps(strip, {&swap, 1}, table, layout, {}, swapped);
+    }
     uint8_t* out = &lut.rgba[size_t(k) * size_t(lut.width) * 4];
     for (int i = 0; i < lut.width; ++i) entry(k, swapped, i, out + 4 * size_t(i));
   }
@@ -160,7 +161,7 @@ void MakeIndexMap(int width, int height, TBitmap& map) {
   map.SetPixelFormat(pf8bit);
   map.SetWidth(width);
   map.SetHeight(height);
-  std::array<uint8_t, 4 * 256> ramp;
+  std::array<uint8_t, size_t{4} * 256> ramp;
   map.SetPalette(MakePalette(ramp.data(), FillGreyRamp(ramp.data(), 8)));
 }
 

@@ -54,7 +54,7 @@ TPaletteLut ColourLutOf(const TBitmap& image, const TPaletteTable& table, int en
 // ramp, row by row.
 void IndexMapOf(const TBitmap& image, TBitmap& map);
 
-// An 8-bit image of `width` x `height` on the reader's grey ramp, to hold indices.
+// An 8-bit image of `width` x `height` on the reader's grey ramp, for indices or an alpha mask.
 void MakeIndexMap(int width, int height, TBitmap& map);
 
 }  // namespace tinct
