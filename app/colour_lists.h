@@ -1,24 +1,38 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "image/color.h"
 
 class QComboBox;
 
 namespace tinct {
+
+class TRampLayout;
 
 // One item of the two colour lists: the caption shown and the colour of its 16 x 16 swatch.
 // Item k stands for ramp k of the layout the pass swaps.
 struct TColourItem {
   std::string caption;
   uint8_t red = 0, green = 0, blue = 0;
+  // Off while the ramp's colours are not known: the swatch is left clear.
+  bool coloured = true;
 };
 
 // The thirteen named colours with their own swatches.
 std::vector<TColourItem> BuiltInColourItems();
 
+// The layout's ramps, each under its caption, with the middle shade's entry of `colours` as its
+// swatch; a ramp whose middle shade lies past `colours` has a clear one.
+std::vector<TColourItem> LayoutColourItems(const TRampLayout& layout,
+                                           std::span<const TPaletteEntry> colours);
+
 // Replaces the items of `list` by `items`, each with its swatch, 16 pixels high.
 void FillColourList(QComboBox& list, const std::vector<TColourItem>& items);
+// Repaints the swatches of the items `list` holds, keeping captions and the selection.
+void RepaintSwatches(QComboBox& list, const std::vector<TColourItem>& items);
 
 }  // namespace tinct

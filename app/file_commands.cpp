@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "image/exceptions.h"
 #include "png/image_file.h"
+#include "recolour/ramp_table.h"
 
 namespace tinct {
 
@@ -38,6 +39,9 @@ void TfrmMain::LoadIntoBefore(const std::string& name) {
   if (file.png && file.image.Empty()) throw EInvalidGraphic(FormatMessage(kNoImageData, {name}));
   imgBefore->Picture().Bitmap().Assign(&file.image);
   lastOpenedPng_ = file.png != nullptr;
+  beforeName_ = name;
+  beforeOwnPalette_ = HasOwnPalette(file);
+  ShowRampColoursOf(file.image);
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {

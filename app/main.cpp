@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
 #include <exception>
 
 #include "app/handler_guard.h"
@@ -26,7 +27,15 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   tinct::AddStartOptions(parser);
   parser.process(app);  // --help, --version and a wrong argument end here, on the terminal
-  const tinct::TStartOptions options = tinct::StartOptionsOf(parser);
+  tinct::TStartOptions options;
+  try {
+    options = tinct::StartOptionsOf(parser);
+  } catch (const std::exception& e) {
+    // A layout or palette file that cannot be read is a mistake on the command line, told where
+    // it was typed, as tinct-cli tells it.
+    std::fprintf(stderr, "tinct: %s\n", e.what());
+    return 2;
+  }
 
   tinct::TQtFileDialogs dialogs;
   tinct::TQtMessageBoxes messages;

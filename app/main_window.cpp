@@ -16,6 +16,7 @@
 #include "app/jpeg_decode.h"
 #include "image/exceptions.h"
 #include "recolour/ramp.h"
+#include "recolour/ramp_table.h"
 #include "recolour/recolour_pass.h"
 
 // Resources of a static library are not registered unless something names them.

@@ -17,6 +17,7 @@
 namespace tinct {
 
 class TRecolourPass;
+struct RampOptions;
 
 // The program's one window. Its controls come from the stored layout and carry the names used
 // throughout (`btnChange`, `cmbBefore`, `imgBefore`, `Panel_Wait`, ...); they are the window's
@@ -62,6 +63,11 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
 
   // Refills both colour lists with `items`, in their order, and selects the first in each.
   void SetColourItems(const std::vector<TColourItem>& items);
+
+  // From now on the lists show the layout's ramps and the pass swaps through them; a true-colour
+  // image takes its ramps' colours from the palette file, when there is one. Called before the
+  // first pass, at start-up.
+  void UseRamps(RampOptions ramps);
 
   void FormCreate();
   void FormClose();
@@ -118,17 +124,27 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
   void CentreOnceFramed();
   // The open command once it has a name (file_commands.cpp); failures pass on to the caller.
   void LoadIntoBefore(const std::string& name);
+  // The swatches of a layout without a palette file follow the image opened into "Before".
+  void ShowRampColoursOf(const TBitmap& image);
+  // Fills the palette table for the pass when UseRamps was given a layout or palette file.
+  void TakeRampColours();
 
   TPlatform platform_;
   std::unique_ptr<TBitmap> resultBuffer_;
   int zoomFactor_ = 1;
   bool lastOpenedPng_ = false;
+  // The file last opened into "Before", and whether its palette was its own: an image copied
+  // back from "After" came from it.
+  std::string beforeName_;
+  bool beforeOwnPalette_ = false;
   // Set while the window waits to learn its frame's size from the window manager.
   bool centreFramePending_ = false;
   std::array<TPaletteEntry, 256> paletteTable_{};
   // A pass dispatches events, so the window can be asked to close while it runs; the close is
   // put off until the pass has stopped.
   bool closeAfterPass_ = false;
+  // Null without UseRamps; the pass reads its layout, so it is destroyed first.
+  std::unique_ptr<const RampOptions> rampOptions_;
   std::unique_ptr<TRecolourPass> pass_;
 };
 

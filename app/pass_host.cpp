@@ -80,6 +80,7 @@ void TfrmMain::btnChangeClick() {
       close();
     }
   });
+  if (rampOptions_) TakeRampColours();
   pass_->Run(imgBefore->Picture().Bitmap());
 }
 

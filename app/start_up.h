@@ -3,20 +3,26 @@
 #include <optional>
 #include <string>
 
+#include "recolour/ramp_table.h"
+
 class QCommandLineParser;
 
 namespace tinct {
 
 class TfrmMain;
 
-// What the command line asks of the window: `tinct [FILE]`, FILE opened into "Before".
+// What the command line asks of the window: `tinct [--ramps FILE] [--palette FILE] [FILE]`,
+// FILE opened into "Before", the lists and the pass on the layout and palette file given.
 struct TStartOptions {
   std::optional<std::string> file;
+  // Read from the files --ramps and --palette name; nothing when neither is given.
+  std::optional<RampOptions> ramps;
 };
 
 // Teaches `parser` the window's arguments (with --help and --version).
 void AddStartOptions(QCommandLineParser& parser);
-// The arguments `parser` has parsed.
+// The arguments `parser` has parsed, with the files --ramps and --palette name read. A bad one
+// fails with an Exception naming it, before there is a window to show it in.
 TStartOptions StartOptionsOf(const QCommandLineParser& parser);
 
 // Centres and shows the window, then opens the start-up file as the open command would, once the

@@ -147,6 +147,7 @@ TEST_F(DoorsTest, TheFileNamedAtStartUpOpensOnceTheWindowIsUp) {
   AddStartOptions(parser);
   ASSERT_TRUE(parser.parse({"tinct"}));
   EXPECT_FALSE(StartOptionsOf(parser).file);
+  EXPECT_FALSE(StartOptionsOf(parser).ramps);
 }
 
 // Ctrl+O, Ctrl+S and Ctrl+Q press 開く, 保存する and 終了.
