@@ -16,12 +16,13 @@ void TfrmMain::UseRamps(RampOptions ramps) {
   // The pass holds on to the layout, so it is made anew with the options it reads.
   pass_ = std::make_unique<TRecolourPass>(*this, paletteTable_, &layout);
   rampOptions_ = std::move(options);
-  if (rampOptions_->palette)
+  if (rampOptions_->palette) {
     SetColourItems(LayoutColourItems(layout, rampOptions_->palette->colours));
-  else if (layout.Source().empty())
+  } else if (layout.Source().empty()) {
     SetColourItems(BuiltInColourItems());
-  else
+  } else {
     SetColourItems(LayoutColourItems(layout, {}));  // clear until an image shows its colours
+  }
 }
 
 void TfrmMain::ShowRampColoursOf(const TBitmap& image) {
