@@ -1,7 +1,8 @@
 // The recolouring pass on 2048 x 2048 sprite sheets beside a plain 256-entry table remap of the
 // same 8-bit pixels, and an RGBA sheet swapped through a palette file's colours beside the
-// cheapest remap of 32-bit pixels. The host asks for a real dispatch every 10 ms, as the window
-// does.
+// cheapest remap of 32-bit pixels: as 32-bit pixels with their alpha in the fourth byte, and as
+// the PNG reader holds it, 24-bit colour with the alpha apart. The host asks for a real dispatch
+// every 10 ms, as the window does.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -27,7 +28,8 @@ std::vector<TPaletteEntry> Palette() {
   return p;
 }
 
-// A sheet whose pixels run over every palette entry, a third of them in the source ramp.
+// A sheet whose pixels run over every palette entry, a third of them in the source ramp; 32-bit
+// pixels carry an alpha of every value in their fourth byte.
 void MakeSheet(TBitmap& b, TPixelFormat format) {
   const std::vector<TPaletteEntry> palette = Palette();
   b.SetPixelFormat(format);
@@ -38,13 +40,18 @@ void MakeSheet(TBitmap& b, TPixelFormat format) {
     uint8_t* row = b.ScanLine(y);
     for (int x = 0; x < kSide; ++x) {
       const int entry = (x + y) % 3 == 0 ? RampEntry(0, (x ^ y) % 13) : (x * 7 + y) & 0xFF;
+      const TPaletteEntry& e = palette[size_t(entry)];
       if (format == pf8bit) {
         row[x] = uint8_t(entry);
-      } else {
-        const TPaletteEntry& e = palette[size_t(entry)];
+      } else if (format == pf24bit) {
         row[3 * x] = e.blue;
         row[3 * x + 1] = e.green;
         row[3 * x + 2] = e.red;
+      } else {
+        row[4 * x] = e.blue;
+        row[4 * x + 1] = e.green;
+        row[4 * x + 2] = e.red;
+        row[4 * x + 3] = uint8_t(x * 13 + y);
       }
     }
   }
@@ -67,11 +74,12 @@ class BenchHost : public TCustomRecolourHost {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-// The colour part of an RGBA sheet as the PNG reader holds it (24-bit rows; the alpha lies in a
-// mask of its own that a swap never reads), and the palette file's colours in the table.
-void BM_PassRgba(benchmark::State& state) {
+// An RGBA sheet swapped through the palette file's colours in the table: 32-bit pixels, or the
+// colour part as the PNG reader holds it (24-bit rows; the alpha lies in a mask of its own that a
+// swap never reads).
+void BM_PassRgba(benchmark::State& state, TPixelFormat format) {
   TBitmap sheet;
-  MakeSheet(sheet, pf24bit);
+  MakeSheet(sheet, format);
   BenchHost host;
   TPaletteTable table{};
   const std::vector<TPaletteEntry> palette = Palette();
@@ -127,7 +135,8 @@ void BM_PlainRemap(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_Pass, 8bit, pf8bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRemap)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Pass, 24bit, pf24bit)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PassRgba)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PassRgba, 32bit, pf32bit)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PassRgba, png, pf24bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRemap32)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -139,7 +148,7 @@ int main(int argc, char** argv) {
       std::printf("  %-14s %6.2fx (goal: within %.0fx)\n", name, t.Ratio(name, "BM_PlainRemap"),
                   goal);
     std::printf("ratio RGBA swap through a palette file / plain 32-bit table remap\n");
-    std::printf("  %-14s %6.2fx (goal: within 1.5x)\n", "BM_PassRgba",
-                t.Ratio("BM_PassRgba", "BM_PlainRemap32"));
+    for (const char* name : {"BM_PassRgba/32bit", "BM_PassRgba/png"})
+      std::printf("  %-18s %6.2fx (goal: within 1.5x)\n", name, t.Ratio(name, "BM_PlainRemap32"));
   });
 }

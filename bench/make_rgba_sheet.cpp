@@ -1,8 +1,13 @@
-// Writes the RGBA sheet that bench_recolour_magick.sh swaps: 2048 x 2048 pixels over a 256-colour
-// palette, a third of them in ramp 0 (entries 16-28) and opaque, the others under every alpha;
-// the palette as a .hex file beside it, and the thirteen source and target colours of the swap
-// 0:4 (sky-blue to red) one pair a line, for ImageMagick's -fill/-opaque.
+// Writes the RGBA sheet that bench_recolour_magick.sh swaps: SIDE x SIDE pixels (2048 unless
+// given) over a 256-colour palette, a third of them in ramp 0 (entries 16-28) and opaque, the
+// others in the rest of the palette under every alpha; the palette as a .hex file beside it, and
+// the thirteen source and target colours of the swap 0:4 (sky-blue to red) one pair a line, for
+// ImageMagick's -fill/-opaque.
+//
+// ImageMagick's -opaque takes a pixel's alpha for part of its colour, and the swap reads no
+// alpha: ramp 0's colours appear only opaque, so that both must swap the same pixels.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -12,30 +17,32 @@
 
 int main(int argc, char** argv) {
   using namespace tinct;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_rgba_sheet DIR\n");
+  const int side = argc == 3 ? std::atoi(argv[2]) : 2048;
+  if ((argc != 2 && argc != 3) || side < 1 || side > 16384) {
+    std::fprintf(stderr, "usage: make_rgba_sheet DIR [SIDE]\n");
     return 2;
   }
   const std::string dir = argv[1];
-  constexpr int kSide = 2048;
   auto colour = [](int j) {
     return TPaletteEntry{uint8_t(j), uint8_t(j * 3), uint8_t(255 - j), 0};
   };
   TOrbPNG png;
   TBitmap& image = *png.ImageBitmap;
   image.SetPixelFormat(pf24bit);
-  image.SetWidth(kSide);
-  image.SetHeight(kSide);
+  image.SetWidth(side);
+  image.SetHeight(side);
   TBitmap& mask = *png.AlphaBitmap;
   mask.SetPixelFormat(pf8bit);
-  mask.SetWidth(kSide);
-  mask.SetHeight(kSide);
-  for (int y = 0; y < kSide; ++y) {
+  mask.SetWidth(side);
+  mask.SetHeight(side);
+  for (int y = 0; y < side; ++y) {
     uint8_t* row = image.ScanLine(y);
     uint8_t* alpha = mask.ScanLine(y);
-    for (int x = 0; x < kSide; ++x) {
+    for (int x = 0; x < side; ++x) {
       const bool ramp = (x + y) % 3 == 0;
-      const TPaletteEntry e = colour(ramp ? RampEntry(0, (x ^ y) % 13) : (x * 7 + y) & 0xFF);
+      int entry = ramp ? RampEntry(0, (x ^ y) % 13) : (x * 7 + y) & 0xFF;
+      if (!ramp && entry >= RampEntry(0, 0) && entry <= RampEntry(0, kShadeCount - 1)) entry += 16;
+      const TPaletteEntry e = colour(entry);
       row[3 * x] = e.blue;
       row[3 * x + 1] = e.green;
       row[3 * x + 2] = e.red;
