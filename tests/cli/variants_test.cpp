@@ -11,6 +11,7 @@
 #include "image/exceptions.h"
 #include "image/pixel_rows.h"
 #include "recolour/ramp.h"
+#include "recolour/ramp_layout.h"
 #include "tests/png/png_written.h"
 #include "tests/recolour/fixtures.h"
 #include "tests/support/cli_fixture.h"
@@ -211,37 +212,67 @@ class VariantsCli : public test::CliFixture {
   std::string err_;
 };
 
+// With the built-in layout and with one of the sprite's own whose ramps have different lengths:
+// one file per other ramp, each what recolour writes with the same layout, and a sheet of every
+// ramp in the layout's order, the original in the place of its own.
 TEST_F(VariantsCli, EachVariantIsWhatRecolourWritesAndTheSheetShowsThemAll) {
-  ASSERT_EQ(Status("variants --from red " + Path("hero.bmp") + " -d " + Path("v") + " --sheet " +
-                   Path("v/sheet.BMP")),
-            0)
-      << err_;
-  std::array<TBitmap, kRampCount> tiles;
-  tiles[4].LoadFromFile(Path("hero.bmp"));
-  for (int k = 0; k < kRampCount; ++k) {
-    if (k == 4) continue;
-    const std::string key(kRampColours[size_t(k)].key);
-    SCOPED_TRACE(key);
-    ASSERT_EQ(
-        Status("recolour --swap red:" + key + " " + Path("hero.bmp") + " -o " + Path("r.bmp")), 0);
-    const std::string variant = Path("v/hero-" + key + ".bmp");
-    EXPECT_EQ(test::Slurp(variant), test::Slurp(Path("r.bmp")));
-    tiles[size_t(k)].LoadFromFile(variant);
-  }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "v"), fs::directory_iterator()), 13);
+  struct Case {
+    const char* name;
+    const char* layout;  // a layout file's text; none for the built-in layout
+    const char* from;
+    int fromIndex;
+    int columns, rows;  // of the sheet
+  };
+  const Case cases[] = {
+      {"built-in", nullptr, "red", 4, 5, 3},
+      {"own", "red 赤 80-92\ndark 0-3  # four shades\npale 200,180,160,140,120\none 7\n", "赤", 0,
+       4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string ramps;
+    if (c.layout) {
+      std::ofstream(Path("own.ramps")) << c.layout;
+      ramps = " --ramps " + Path("own.ramps");
+    }
+    const TRampLayout layout =
+        c.layout ? ParseRampLayout(c.layout, "own.ramps") : TRampLayout::BuiltIn();
+    fs::remove_all(dir_ / "v");
+    ASSERT_EQ(Status("variants --from " + std::string(c.from) + ramps + " " + Path("hero.bmp") +
+                     " -d " + Path("v") + " --sheet " + Path("v/sheet.BMP")),
+              0)
+        << err_;
+    std::vector<TBitmap> tiles(size_t(layout.Count()));
+    tiles[size_t(c.fromIndex)].LoadFromFile(Path("hero.bmp"));
+    for (int k = 0; k < layout.Count(); ++k) {
+      if (k == c.fromIndex) continue;
+      const std::string& key = layout.Ramp(k).key;
+      SCOPED_TRACE(key);
+      ASSERT_EQ(Status("recolour --swap " + std::string(c.from) + ":" + key + ramps + " " +
+                       Path("hero.bmp") + " -o " + Path("r.bmp")),
+                0);
+      const std::string variant = Path("v/hero-" + key + ".bmp");
+      EXPECT_EQ(test::Slurp(variant), test::Slurp(Path("r.bmp")));
+      tiles[size_t(k)].LoadFromFile(variant);
+    }
+    // The variants and the sheet.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "v"), fs::directory_iterator()),
+              layout.Count());
 
-  // Six pixels high: four times enlarged by default, and the original in red's place.
-  TBitmap sheet, expected;
-  sheet.LoadFromFile(Path("v/sheet.BMP"));
-  ComposeSheet(tiles, {}, 4, expected);
-  ASSERT_EQ(sheet.Width(), 5 * 32 + 6 * kSheetGap);
-  ASSERT_EQ(sheet.Height(), 3 * 24 + 4 * kSheetGap);
-  EXPECT_EQ(sheet.Image().pixels, expected.Image().pixels);
+    // Six pixels high: four times enlarged by default.
+    TBitmap sheet, expected;
+    sheet.LoadFromFile(Path("v/sheet.BMP"));
+    ComposeSheet(tiles, {}, 4, expected);
+    ASSERT_EQ(sheet.Width(), c.columns * 32 + (c.columns + 1) * kSheetGap);
+    ASSERT_EQ(sheet.Height(), c.rows * 24 + (c.rows + 1) * kSheetGap);
+    EXPECT_EQ(sheet.Image().pixels, expected.Image().pixels);
+  }
 
   ASSERT_EQ(Status("variants --from 4 --zoom 1 " + Path("hero.bmp") + " -d " + Path("v") +
                    " --sheet " + Path("small.bmp")),
             0)
       << err_;
+  TBitmap sheet;
   sheet.LoadFromFile(Path("small.bmp"));
   EXPECT_EQ(sheet.Width(), 5 * 8 + 6 * kSheetGap);
 }
