@@ -1,6 +1,7 @@
 #include "image/bitmap_image.h"
 
 #include <bit>
+#include <cstring>
 #include <optional>
 
 #include "image/exceptions.h"
@@ -61,13 +62,19 @@ void TBitmapImage::CopyFormat(const TBitmapImage& other) {
 }
 
 std::unique_ptr<TBitmapImage> TBitmapImage::Clone() const {
+  auto copy = CloneUnfilled();
+  if (!pixels.empty()) std::memcpy(copy->pixels.data(), pixels.data(), pixels.size());
+  return copy;
+}
+
+std::unique_ptr<TBitmapImage> TBitmapImage::CloneUnfilled() const {
   auto copy = std::make_unique<TBitmapImage>();
   copy->width = width;
   copy->height = height;
   copy->CopyFormat(*this);
   copy->topDown = topDown;
   copy->stride = stride;
-  copy->pixels = pixels;
+  copy->pixels.resize(pixels.size());
   copy->coreHeader = coreHeader;
   copy->xPelsPerMeter = xPelsPerMeter;
   copy->yPelsPerMeter = yPelsPerMeter;

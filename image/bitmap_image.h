@@ -103,6 +103,9 @@ struct TBitmapImage {
 
   // Same size, format, tables, palette and pixels; no kept file bytes.
   std::unique_ptr<TBitmapImage> Clone() const;
+  // The same with a pixel store of the same size whose bytes are left unset, for a writer of
+  // every byte.
+  std::unique_ptr<TBitmapImage> CloneUnfilled() const;
 };
 
 // A new device-independent image of the given format and size, zero-filled, with the colour

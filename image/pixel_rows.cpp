@@ -295,7 +295,19 @@ void WritePixel(TBitmapImage& image, int x, int y, uint32_t bgrx) {
     return;
   }
   uint8_t* p = row + size_t(x) * size_t(bits / 8);
-  for (int i = 0; i < bits / 8; ++i) p[i] = uint8_t(v >> (8 * i));
+  uint32_t kept = 0;
+  if (const uint32_t spare = SpareBits(image)) {
+    for (int i = 0; i < bits / 8; ++i) kept |= uint32_t(p[i]) << (8 * i);
+    kept &= spare;
+  }
+  for (int i = 0; i < bits / 8; ++i) p[i] = uint8_t((v | kept) >> (8 * i));
+}
+
+uint32_t SpareBits(const TBitmapImage& image) {
+  if (image.bitsPerPixel != 16 && image.bitsPerPixel != 32) return 0;
+  const std::array<MaskChannel, 3> ch = image.Channels();
+  const uint32_t all = image.bitsPerPixel == 16 ? 0xFFFF : 0xFFFFFFFF;
+  return all & ~(ch[0].mask | ch[1].mask | ch[2].mask);
 }
 
 void CopyRowPixels(const uint8_t* from, uint8_t* to, int count, int bitsPerPixel) {

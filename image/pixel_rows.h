@@ -42,6 +42,11 @@ void WritePixel(TBitmapImage& image, int x, int y, uint32_t bgrx);
 // The raw value (index, or packed bits) that encodes `bgrx` in this image.
 uint32_t EncodePixelValue(const TBitmapImage& image, uint32_t bgrx);
 
+// The bits of a 16- or 32-bit pixel value outside its colour: the fourth byte of a 32-bit pixel,
+// what lies outside the three masks, the spare bit of a 5-5-5 pixel; 0 for other depths. Files
+// keep an alpha there and read and write it back unchanged, so a pixel write leaves them be.
+uint32_t SpareBits(const TBitmapImage& image);
+
 // Copies the pixel bits of columns [0, count) of one row to another row of the same layout.
 void CopyRowPixels(const uint8_t* from, uint8_t* to, int count, int bitsPerPixel);
 

@@ -1,6 +1,7 @@
 #include "recolour/recolour_pass.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "image/bitmap.h"
@@ -45,6 +46,7 @@ bool TRecolourPass::RunCovered(const TBitmap& before, bool& swapped) {
   // The window is uncovered again however the pass ends; an error itself is the caller's to show.
   const ScopeExit uncover([this] {
     map_.reset();
+    source_ = nullptr;
     host_.SetProgressLabelVisible(false);
     host_.SetWaitPanelVisible(false);
   });
@@ -63,8 +65,8 @@ bool TRecolourPass::RunCovered(const TBitmap& before, bool& swapped) {
   host_.SetProgressPosition(0);
   maximum_ = host_.ProgressMaximum();
 
-  // Kept to tell afterwards whether the pass changed anything; a handler run inside the pass
-  // may give the "Before" view another image.
+  // Kept to tell afterwards whether the pass changed anything, and to fill the work copy from;
+  // a handler run inside the pass may give the "Before" view another image.
   TBitmap original;
   original.Assign(&before);
   const bool completed = Walk(*work);
@@ -98,6 +100,7 @@ bool TRecolourPass::Walk(TBitmap& work) {
     }
     const int x = int(finished % width);
     const int y = int(finished / width);
+    if (source_) FillPixel(work, x, y);
     const int shades = ShadesOf(host_.SourceColour());
     for (int shade = 0; shade < shades; ++shade) {
       CompareShade(work, x, y, shade);
@@ -128,8 +131,37 @@ void TRecolourPass::CompareShade(TBitmap& work, int x, int y, int shade) {
   if (!layout_.Contains(target)) return;
   const std::vector<int>& to = layout_.Ramp(target).entries;
   const int matching = MatchingShade(shade, int(from.size()), int(to.size()));
+  if (!workWritten_) MakeWorkOwn(work, int64_t(y) * work.Width() + x + 1);
   canvas.SetPixels(x, y, EntryColour(table_, to[size_t(matching)]));
   workWritten_ = true;
+}
+
+// At the first write the work copy stops sharing the source's pixels. Its pixels [0, upTo) and
+// the rows' padding are copied at once; the walk fills every later pixel as it reaches it, so
+// that a swap reads and writes each pixel once instead of copying the image first. Pixels of
+// less than a byte share bytes with their neighbours, and such an image is copied whole.
+void TRecolourPass::MakeWorkOwn(TBitmap& work, int64_t upTo) {
+  const TBitmapImage& from = work.Image();  // held by the pass's `original` from here on
+  if (from.bitsPerPixel < 8) {
+    work.MutableImage();
+    return;
+  }
+  std::unique_ptr<TBitmapImage> store = from.CloneUnfilled();
+  const size_t bytes = size_t(from.bitsPerPixel / 8);
+  const size_t rowBytes = size_t(from.width) * bytes;
+  for (int y = 0; y < from.height; ++y) {
+    const int64_t copied = std::clamp<int64_t>(upTo - int64_t(y) * from.width, 0, from.width);
+    std::memcpy(store->Row(y), from.Row(y), size_t(copied) * bytes);
+    std::memcpy(store->Row(y) + rowBytes, from.Row(y) + rowBytes, from.stride - rowBytes);
+  }
+  source_ = &from;
+  work.SetImage(std::move(store));
+}
+
+void TRecolourPass::FillPixel(TBitmap& work, int x, int y) {
+  const size_t bytes = size_t(source_->bitsPerPixel / 8);
+  std::memcpy(work.MutableImage().Row(y) + size_t(x) * bytes, source_->Row(y) + size_t(x) * bytes,
+              bytes);
 }
 
 void TRecolourPass::RunPixels(TBitmap& work, int64_t first, int64_t last) {
@@ -153,9 +185,11 @@ void TRecolourPass::RunPixels(TBitmap& work, int64_t first, int64_t last) {
   }
   if (!workWritten_) {
     if (!map_->WritesAny(work.Image(), first, last)) return;
+    MakeWorkOwn(work, first);
     workWritten_ = true;
   }
-  map_->Apply(work.MutableImage(), first, last);
+  TBitmapImage& store = work.MutableImage();
+  map_->Apply(source_ ? *source_ : store, store, first, last);
 }
 
 bool TRecolourPass::DispatchPoint(int64_t finished) {

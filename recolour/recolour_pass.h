@@ -10,6 +10,7 @@
 namespace tinct {
 
 class TBitmap;
+struct TBitmapImage;
 class TRampLayout;
 class TShadeMap;
 
@@ -55,6 +56,8 @@ class TRecolourPass {
   bool RunCovered(const TBitmap& before, bool& swapped);
   bool Walk(TBitmap& work);
   void CompareShade(TBitmap& work, int x, int y, int shade);
+  void MakeWorkOwn(TBitmap& work, int64_t upTo);
+  void FillPixel(TBitmap& work, int x, int y);
   int ShadesOf(int source) const;
   void RunPixels(TBitmap& work, int64_t first, int64_t last);
   bool DispatchPoint(int64_t finished);
@@ -68,6 +71,9 @@ class TRecolourPass {
   int32_t maximum_ = 0;
   int64_t shown_ = 0;  // the finished-pixel count the bar and label show
   bool workWritten_ = false;
+  // The image the work copy was made from, while the work copy's own store is being filled from
+  // it pixel by pixel as the walk goes; null while the two share and when the store came whole.
+  const TBitmapImage* source_ = nullptr;
   std::unique_ptr<TShadeMap> map_;
   int mapSource_ = -1, mapTarget_ = -1;  // the selections map_ was made for
 };

@@ -11,32 +11,41 @@ namespace tinct {
 
 namespace {
 
-// Calls fn(row, x0, x1) for each row piece of the pixels [first, last) in pass order.
-template <typename Image, typename Fn>
-void ForEachRowPiece(Image& image, int64_t first, int64_t last, Fn fn) {
+// Calls fn(y, x0, x1) for each row piece of the pixels [first, last), in the order the rows lie
+// in memory (a bottom-up image's last row first): the pixels of one run do not depend on each
+// other, and the memory is read forwards.
+template <typename Fn>
+void ForEachRowPiece(const TBitmapImage& image, int64_t first, int64_t last, Fn fn) {
+  if (first >= last) return;
   const int64_t width = image.width;
-  while (first < last) {
-    const int y = int(first / width);
-    const int x0 = int(first % width);
-    const int x1 = int(std::min<int64_t>(width, x0 + (last - first)));
-    fn(image.Row(y), x0, x1);
-    first += x1 - x0;
+  const int top = int(first / width), bottom = int((last - 1) / width);
+  auto piece = [&](int y) {
+    const int x0 = y == top ? int(first % width) : 0;
+    const int x1 = y == bottom ? int((last - 1) % width) + 1 : int(width);
+    fn(y, x0, x1);
+  };
+  if (image.topDown) {
+    for (int y = top; y <= bottom; ++y) piece(y);
+  } else {
+    for (int y = bottom; y >= top; --y) piece(y);
   }
 }
 
 template <int Bits>
-void RemapIndexed(TBitmapImage& image, int64_t first, int64_t last,
+void RemapIndexed(const TBitmapImage& from, TBitmapImage& to, int64_t first, int64_t last,
                   const std::array<uint8_t, 256>& next) {
-  ForEachRowPiece(image, first, last, [&](uint8_t* row, int x0, int x1) {
+  ForEachRowPiece(from, first, last, [&](int y, int x0, int x1) {
+    const uint8_t* in = from.Row(y);
+    uint8_t* out = to.Row(y);
     if constexpr (Bits == 8) {
-      for (int x = x0; x < x1; ++x) row[x] = next[row[x]];
+      for (int x = x0; x < x1; ++x) out[x] = next[in[x]];
     } else {
       constexpr int kPerByte = 8 / Bits;
       constexpr unsigned kMask = (1u << Bits) - 1;
       for (int x = x0; x < x1; ++x) {
-        uint8_t& b = row[x / kPerByte];
         const int shift = 8 - Bits * (x % kPerByte + 1);
-        const unsigned v = next[(b >> shift) & kMask];
+        const unsigned v = next[(in[x / kPerByte] >> shift) & kMask];
+        uint8_t& b = out[x / kPerByte];
         b = uint8_t((b & ~(kMask << shift)) | (v << shift));
       }
     }
@@ -47,9 +56,10 @@ template <int Bits>
 bool AnyWritten(const TBitmapImage& image, int64_t first, int64_t last,
                 const std::array<bool, 256>& writes) {
   bool any = false;
-  ForEachRowPiece(image, first, last, [&](const uint8_t* row, int x0, int x1) {
+  ForEachRowPiece(image, first, last, [&](int y, int x0, int x1) {
     constexpr int kPerByte = 8 / Bits;
     constexpr unsigned kMask = (1u << Bits) - 1;
+    const uint8_t* row = image.Row(y);
     for (int x = x0; x < x1 && !any; ++x) {
       const int shift = 8 - Bits * (x % kPerByte + 1);
       any = writes[(row[x / kPerByte] >> shift) & kMask];
@@ -108,9 +118,16 @@ void TShadeMap::BuildIndexed(const TBitmapImage& image, std::span<const TColor> 
 
 void TShadeMap::BuildDirect(const TBitmapImage& image, std::span<const TColor> from,
                             std::span<const TColor> to) {
+  near_.assign(kNearBits + 1, 0);
   if (to.empty() || from.empty()) return;  // matches write nothing
+  // Sized by the distinct colours (a palette holds at most 256), however often a ramp repeats
+  // them, which keeps every slot number within what `near_` holds.
+  std::vector<uint32_t> distinct;
+  for (TColor c : from) distinct.push_back(ColorToBgrx(c));
+  std::sort(distinct.begin(), distinct.end());
+  const size_t colours = size_t(std::unique(distinct.begin(), distinct.end()) - distinct.begin());
   int bits = 2;
-  while ((size_t(1) << bits) < 4 * from.size()) ++bits;
+  while ((size_t(1) << bits) < 4 * colours) ++bits;
   slots_.assign(size_t(1) << bits, Slot{});
   slotShift_ = 32 - bits;
   slotMask_ = slots_.size() - 1;
@@ -122,8 +139,7 @@ void TShadeMap::BuildDirect(const TBitmapImage& image, std::span<const TColor> f
   }
   for (size_t start = 0; start < from.size(); ++start) {
     const uint32_t colour = ColorToBgrx(from[start]);
-    near_[(colour >> 6) & 63] |= uint64_t(1) << (colour & 63);
-    if (Find(colour)) continue;
+    if (Table().Find(colour)) continue;
     uint32_t cur = colour;
     std::optional<uint32_t> ends;
     for (size_t i = 0; i < from.size(); ++i) {
@@ -132,9 +148,11 @@ void TShadeMap::BuildDirect(const TBitmapImage& image, std::span<const TColor> f
       cur = back[i];
     }
     // Every start colour is a source shade, so it always matches at least once.
-    size_t s = SlotOf(colour);
+    size_t s = Table().SlotOf(colour);
     while (slots_[s].colour != kEmptySlot) s = (s + 1) & slotMask_;
     slots_[s] = {colour, *ends};
+    uint16_t& near = near_[colour & kNearBits];
+    near = near == 0 ? uint16_t(s + 1) : kCrowded;
     anyMatch_ = true;
   }
 }
@@ -154,61 +172,79 @@ bool TShadeMap::WritesAny(const TBitmapImage& image, int64_t first, int64_t last
       break;
   }
   const RowDecoder decode = SelectRowDecoder(image);
+  const Lookup table = Table();
   std::vector<uint32_t> colours(size_t(image.width));
   bool any = false;
-  ForEachRowPiece(image, first, last, [&](const uint8_t* row, int x0, int x1) {
+  ForEachRowPiece(image, first, last, [&](int y, int x0, int x1) {
     if (any) return;
-    decode(image, row, x0, x1 - x0, colours.data());
-    for (int i = 0; i < x1 - x0 && !any; ++i) any = Find(colours[size_t(i)]) != nullptr;
+    decode(image, image.Row(y), x0, x1 - x0, colours.data());
+    for (int i = 0; i < x1 - x0 && !any; ++i) any = table.Find(colours[size_t(i)]) != nullptr;
   });
   return any;
 }
 
-void TShadeMap::Apply(TBitmapImage& image, int64_t first, int64_t last) const {
-  if (!anyMatch_) return;
+void TShadeMap::Apply(const TBitmapImage& from, TBitmapImage& to, int64_t first,
+                      int64_t last) const {
+  if (!anyMatch_ && &from == &to) return;
+  const Lookup table = Table();
   switch (layout_) {
     case PixelLayout::Indexed1:
-      return RemapIndexed<1>(image, first, last, next_);
+      return RemapIndexed<1>(from, to, first, last, next_);
     case PixelLayout::Indexed2:
-      return RemapIndexed<2>(image, first, last, next_);
+      return RemapIndexed<2>(from, to, first, last, next_);
     case PixelLayout::Indexed4:
-      return RemapIndexed<4>(image, first, last, next_);
+      return RemapIndexed<4>(from, to, first, last, next_);
     case PixelLayout::Indexed8:
-      return RemapIndexed<8>(image, first, last, next_);
+      return RemapIndexed<8>(from, to, first, last, next_);
     case PixelLayout::Rgb24:
-      return ForEachRowPiece(image, first, last, [&](uint8_t* row, int x0, int x1) {
-        for (uint8_t* p = row + 3 * size_t(x0); p < row + 3 * size_t(x1); p += 3) {
-          const uint32_t c = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-          if (const Slot* s = Find(c)) {
-            p[0] = uint8_t(s->raw);
-            p[1] = uint8_t(s->raw >> 8);
-            p[2] = uint8_t(s->raw >> 16);
-          }
+      return ForEachRowPiece(from, first, last, [&](int y, int x0, int x1) {
+        const uint8_t* in = from.Row(y) + 3 * size_t(x0);
+        uint8_t* out = to.Row(y) + 3 * size_t(x0);
+        // Four bytes at a time, the fourth the next pixel's first as it stands in `from`; the
+        // last pixel of the piece, whose fourth byte may lie past the store, by its three.
+        for (int x = x0; x < x1 - 1; ++x, in += 3, out += 3) {
+          uint32_t v;
+          std::memcpy(&v, in, 4);
+          if (const Slot* s = table.Find(v & 0x00FFFFFF)) v = (v & 0xFF000000) | s->raw;
+          std::memcpy(out, &v, 4);
         }
+        uint32_t c = (uint32_t(in[2]) << 16) | (uint32_t(in[1]) << 8) | in[0];
+        if (const Slot* s = table.Find(c)) c = s->raw;
+        out[0] = uint8_t(c);
+        out[1] = uint8_t(c >> 8);
+        out[2] = uint8_t(c >> 16);
       });
     case PixelLayout::Bgrx32:
-      return ForEachRowPiece(image, first, last, [&](uint8_t* row, int x0, int x1) {
-        for (uint8_t* p = row + 4 * size_t(x0); p < row + 4 * size_t(x1); p += 4) {
+      return ForEachRowPiece(from, first, last, [&](int y, int x0, int x1) {
+        const uint8_t* in = from.Row(y) + 4 * size_t(x0);
+        uint8_t* out = to.Row(y) + 4 * size_t(x0);
+        for (int x = x0; x < x1; ++x, in += 4, out += 4) {
           uint32_t v;
-          std::memcpy(&v, p, 4);
-          if (const Slot* s = Find(v & 0x00FFFFFF)) std::memcpy(p, &s->raw, 4);
+          std::memcpy(&v, in, 4);
+          // The fourth byte is the file's, often an alpha.
+          if (const Slot* s = table.Find(v & 0x00FFFFFF)) v = (v & 0xFF000000) | s->raw;
+          std::memcpy(out, &v, 4);
         }
       });
     case PixelLayout::Masked16:
     case PixelLayout::Masked32:
       break;
   }
-  // Masked layouts: decode through the image's own decoder, store the raw value little-endian.
-  const RowDecoder decode = SelectRowDecoder(image);
-  const size_t bytes = size_t(image.bitsPerPixel / 8);
-  std::vector<uint32_t> colours(size_t(image.width));
-  ForEachRowPiece(image, first, last, [&](uint8_t* row, int x0, int x1) {
-    decode(image, row, x0, x1 - x0, colours.data());
-    for (int i = 0; i < x1 - x0; ++i) {
-      const Slot* s = Find(colours[size_t(i)]);
-      if (!s) continue;
-      uint8_t* p = row + size_t(x0 + i) * bytes;
-      for (size_t b = 0; b < bytes; ++b) p[b] = uint8_t(s->raw >> (8 * b));
+  // Masked layouts: decode through the image's own decoder, store the raw value little-endian
+  // beside the bits outside the masks.
+  const RowDecoder decode = SelectRowDecoder(from);
+  const size_t bytes = size_t(from.bitsPerPixel / 8);
+  const uint32_t spare = SpareBits(from);
+  std::vector<uint32_t> colours(size_t(from.width));
+  ForEachRowPiece(from, first, last, [&](int y, int x0, int x1) {
+    const uint8_t* in = from.Row(y) + size_t(x0) * bytes;
+    uint8_t* out = to.Row(y) + size_t(x0) * bytes;
+    decode(from, from.Row(y), x0, x1 - x0, colours.data());
+    for (int i = 0; i < x1 - x0; ++i, in += bytes, out += bytes) {
+      uint32_t v = 0;
+      for (size_t b = 0; b < bytes; ++b) v |= uint32_t(in[b]) << (8 * b);
+      if (const Slot* s = table.Find(colours[size_t(i)])) v = (v & spare) | s->raw;
+      for (size_t b = 0; b < bytes; ++b) out[b] = uint8_t(v >> (8 * b));
     }
   });
 }

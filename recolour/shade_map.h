@@ -24,25 +24,46 @@ class TShadeMap {
   // Whether any pixel in [first, last) (pixel numbers in pass order, row by row) would be
   // written, even with its own value: the first write is what makes the work copy private.
   bool WritesAny(const TBitmapImage& image, int64_t first, int64_t last) const;
-  void Apply(TBitmapImage& image, int64_t first, int64_t last) const;
+  // Gives the pixels [first, last) of `to` what the comparisons would make of those of `from`:
+  // the same image, or one of the same size and layout whose store is being filled as the pass
+  // goes (of at least 8 bits a pixel: smaller pixels share their bytes with the next ones).
+  void Apply(const TBitmapImage& from, TBitmapImage& to, int64_t first, int64_t last) const;
 
  private:
-  // Open-addressed set of the source colours of a direct-colour image, with the raw value a pixel
-  // of that colour ends with; at most a quarter full, so that a miss mostly ends at the first
-  // slot. A bit per value of the colour's low 12 bits turns most pixels away before that.
+  // Open-addressed set of the source colours of a direct-colour image, with the colour bits a
+  // pixel of that colour ends with (its spare bits stay); at most a quarter full. In front of it,
+  // a table on the colour's low 12 bits turns most pixels away at once and sends most of the
+  // others straight to their slot.
   static constexpr uint32_t kEmptySlot = 0xFFFFFFFF;  // matches no 0x00RRGGBB pixel
+  static constexpr uint32_t kNearBits = 0xFFF;
+  static constexpr uint16_t kCrowded = 0xFFFF;  // several source colours end in these bits
   struct Slot {
     uint32_t colour = kEmptySlot;  // 0x00RRGGBB
     uint32_t raw = 0;
   };
-  size_t SlotOf(uint32_t colour) const { return (colour * 2654435761u) >> slotShift_; }
-  const Slot* Find(uint32_t colour) const {
-    if (!((near_[(colour >> 6) & 63] >> (colour & 63)) & 1)) return nullptr;
-    for (size_t s = SlotOf(colour);; s = (s + 1) & slotMask_) {
-      if (slots_[s].colour == colour) return &slots_[s];
-      if (slots_[s].colour == kEmptySlot) return nullptr;
+  // The set as a pixel loop reads it, copied into the loop's registers: the loop's stores into
+  // the image could alias the map's own members, which would then be read again at every pixel.
+  struct Lookup {
+    const uint16_t* near;  // 0: no source colour; else its slot + 1, or kCrowded
+    const Slot* slots;
+    int shift;
+    size_t mask;
+
+    size_t SlotOf(uint32_t colour) const { return (colour * 2654435761u) >> shift; }
+    const Slot* Find(uint32_t colour) const {
+      const uint16_t entry = near[colour & kNearBits];
+      if (entry == 0) return nullptr;
+      if (entry != kCrowded) {
+        const Slot* s = &slots[entry - 1];
+        return s->colour == colour ? s : nullptr;
+      }
+      for (size_t s = SlotOf(colour);; s = (s + 1) & mask) {
+        if (slots[s].colour == colour) return &slots[s];
+        if (slots[s].colour == kEmptySlot) return nullptr;
+      }
     }
-  }
+  };
+  Lookup Table() const { return {near_.data(), slots_.data(), slotShift_, slotMask_}; }
   void BuildIndexed(const TBitmapImage& image, std::span<const TColor> from,
                     std::span<const TColor> to);
   void BuildDirect(const TBitmapImage& image, std::span<const TColor> from,
@@ -52,7 +73,7 @@ class TShadeMap {
   std::array<uint8_t, 256> next_{};  // indexed: the value a pixel value ends with
   std::array<bool, 256> writes_{};   // indexed: whether that value is written at all
   std::vector<Slot> slots_;
-  std::array<uint64_t, 64> near_{};
+  std::vector<uint16_t> near_;
   int slotShift_ = 32;
   size_t slotMask_ = 0;
   bool anyMatch_ = false;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "image/bitmap.h"
 #include "image/canvas.h"
 #include "tests/png/png_builder.h"
 #include "tests/png/png_written.h"
@@ -99,6 +100,68 @@ TEST_F(TrueColourCli, AnRgbaSpriteSwapsThroughThePaletteFileAndLayout) {
       EXPECT_EQ((RGB{out.rgba[4 * p], out.rgba[4 * p + 1], out.rgba[4 * p + 2]}), want) << p;
       EXPECT_EQ(out.rgba[4 * p + 3], in.rgba[4 * p + 3]) << p;
     }
+  }
+}
+
+// A 32-bit BMP's fourth byte is read and written back as it is, and often holds an alpha (a
+// larger header says so with an alpha mask): a swapped pixel keeps it too. The sprite's colours
+// and alphas, under a plain 40-byte header and under a 124-byte one with masks.
+TEST_F(TrueColourCli, A32BitBmpKeepsTheFourthByteOfEverySwappedPixel) {
+  constexpr uint8_t kAlphas[] = {255, 0, 128, 17, 254};
+  for (const uint32_t headerSize : {40u, 124u}) {
+    SCOPED_TRACE(headerSize);
+    Bytes bmp;
+    auto put32 = [&](uint32_t v) {
+      for (int i = 0; i < 4; ++i) bmp.push_back(uint8_t(v >> (8 * i)));
+    };
+    const uint32_t pixelBytes = 4 * kWidth * kHeight;
+    bmp = {'B', 'M'};
+    put32(14 + headerSize + pixelBytes);
+    put32(0);
+    put32(14 + headerSize);  // the pixels right after the header
+    put32(headerSize);
+    put32(kWidth);
+    put32(kHeight);                   // bottom row first
+    put32(1 | (32u << 16));           // one plane, 32 bits
+    put32(headerSize == 40 ? 0 : 3);  // plain, or bit fields
+    put32(pixelBytes);
+    for (int i = 0; i < 4; ++i) put32(0);  // resolution, colours used and important
+    if (headerSize > 40) {
+      for (uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) put32(mask);
+      bmp.resize(14 + headerSize);  // colour space and the rest: zero
+    }
+    for (int row = kHeight - 1; row >= 0; --row)
+      for (int x = 0; x < kWidth; ++x) {
+        const RGB& c = colours_[size_t(x + row * kWidth) % colours_.size()];
+        bmp.insert(bmp.end(), {c[2], c[1], c[0], kAlphas[size_t(x + 3 * row) % 5]});
+      }
+    std::ofstream(Path("in.bmp"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+
+    const test::CliResult r =
+        Run("recolour --palette " + Path("sprite.hex") + " --ramps " + Path("sprite.ramps") +
+            " --swap red:blue " + Path("in.bmp") + " -o " + Path("out.bmp"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    TBitmap out;
+    out.LoadFromFile(Path("out.bmp"));
+    ASSERT_EQ(out.Image().bitsPerPixel, 32);
+    const std::pair<int, int> swapped[] = {{0, 5}, {1, 6}, {2, 6}, {3, 7}, {4, 7}};
+    int kept = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const uint8_t* in = bmp.data() + 14 + headerSize + 4 * ((kHeight - 1 - y) * kWidth + x);
+        RGB want = {in[2], in[1], in[0]};
+        for (const auto& [from, to] : swapped)
+          if (want == kPalette[from]) {
+            want = kPalette[to];
+            kept += in[3] != 0;
+            break;
+          }
+        const uint8_t* p = out.Image().Row(y) + 4 * x;
+        EXPECT_EQ((RGB{p[2], p[1], p[0]}), want) << x << "," << y;
+        EXPECT_EQ(p[3], in[3]) << x << "," << y;
+      }
+    EXPECT_GT(kept, 10);  // swapped pixels whose fourth byte is not 0
   }
 }
 

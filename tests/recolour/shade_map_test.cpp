@@ -1,11 +1,13 @@
 // The shade map against the comparisons it stands for: the same pixels, bit for bit, in every
-// pixel layout, for random images and selections.
+// pixel layout, for random images and selections; and the bits beside a pixel's colour (a 32-bit
+// pixel's fourth byte, what lies outside the masks) as the file had them, on either road.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "fixtures.h"
 #include "image/canvas.h"
+#include "image/pixel_rows.h"
 #include "recolour/recolour_pass.h"
 #include "scripted_host.h"
 
@@ -25,6 +27,32 @@ struct Layout {
   TPixelFormat format;
   int bits;  // for layouts no pixel format makes: 2-bit, and 32-bit with 10-bit masks
 };
+
+// The raw value of a 16- or 32-bit pixel, little-endian.
+uint32_t RawPixel(const TBitmapImage& image, int x, int y) {
+  const int bytes = image.bitsPerPixel / 8;
+  uint32_t v = 0;
+  for (int b = 0; b < bytes; ++b) v |= uint32_t(image.Row(y)[x * bytes + b]) << (8 * b);
+  return v;
+}
+
+std::vector<uint32_t> SpareOfEveryPixel(const TBitmapImage& image) {
+  std::vector<uint32_t> out;
+  const uint32_t spare = SpareBits(image);
+  if (spare == 0) return out;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) out.push_back(RawPixel(image, x, y) & spare);
+  return out;
+}
+
+// The bytes after the last whole byte of pixels in each row.
+std::vector<uint8_t> Padding(const TBitmapImage& image) {
+  std::vector<uint8_t> out;
+  const size_t used = (size_t(image.width) * size_t(image.bitsPerPixel) + 7) / 8;
+  for (int y = 0; y < image.height; ++y)
+    out.insert(out.end(), image.Row(y) + used, image.Row(y) + image.stride);
+  return out;
+}
 
 std::unique_ptr<TBitmapImage> MakeLayout(const Layout& l, int w, int h) {
   if (l.bits == 2) {
@@ -57,6 +85,8 @@ TEST_P(ShadeMapAgrees, WithComparingEveryShadeThroughTheCanvas) {
     }
     const int w = 1 + int(pick(37)), h = 1 + int(pick(9));
     auto image = MakeLayout(GetParam(), w, h);
+    // Row padding and the bits beside each colour as a file may leave them: not zero.
+    for (uint8_t& b : image->pixels) b = uint8_t(rng());
     for (TRGBQuad& q : image->colorTable) {
       const TColor c = kColours[pick(std::size(kColours))];
       q = {BlueOf(c), GreenOf(c), RedOf(c), 0};
@@ -92,6 +122,8 @@ TEST_P(ShadeMapAgrees, WithComparingEveryShadeThroughTheCanvas) {
       pass.Run(before);
       ASSERT_EQ(host.completions, 1);
       results[i++] = host.result.Image().pixels;
+      EXPECT_EQ(SpareOfEveryPixel(host.result.Image()), SpareOfEveryPixel(before.Image()));
+      EXPECT_EQ(Padding(host.result.Image()), Padding(before.Image()));
     }
     EXPECT_EQ(results[1], results[0]) << "whole runs";
     EXPECT_EQ(results[2], results[0]) << "mixed";
@@ -107,6 +139,60 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ShadeMapAgrees,
                                            Layout{"32bit", pf32bit, 32},
                                            Layout{"masked32", pf32bit, 30}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The work copy takes the pixels the walk has not reached from the "Before" image as it goes:
+// after a selection that matches nothing, the rest of the image is the "Before" image's still.
+TEST(WorkCopy, PixelsPastASelectionThatMatchesNothingStayAsTheyWere) {
+  const std::vector<TPaletteEntry> palette = test::DistinctPalette();
+  constexpr int kWidth = 203, kHeight = 100;  // more pixels than one run, rows with padding
+  for (TPixelFormat format : {pf8bit, pf24bit, pf32bit}) {
+    SCOPED_TRACE(int(format));
+    std::vector<int> indices;
+    for (int i = 0; i < kWidth * kHeight; ++i) indices.push_back(RampEntry(0, i % 13));
+    TBitmap before;
+    test::MakeIndexed8(before, kWidth, kHeight, palette, indices);
+    if (format != pf8bit) {
+      TBitmap direct;
+      direct.SetPixelFormat(format);
+      direct.SetWidth(kWidth);
+      direct.SetHeight(kHeight);
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+          direct.Canvas().SetPixels(x, y, test::PixelColour(before, x, y));
+      before.Assign(&direct);
+    }
+    ScriptedHost host;
+    host.source = 0;
+    host.target = 1;
+    // A dispatch at the first comparison and after the first run of pixels, where the source
+    // becomes a ramp that no pixel shows.
+    int64_t changedAt = -1;
+    host.due = [&](int64_t ask) { return ask == 0 || ask == 13; };
+    host.onDispatch = [&](int n) {
+      if (n == 2) {
+        host.source = 5;
+        changedAt = host.position;
+      }
+    };
+    TPaletteTable table{};
+    std::copy(palette.begin(), palette.end(), table.begin());
+    TRecolourPass pass(host, table);
+    pass.SetSnapshot(false);
+    pass.Run(before);
+    ASSERT_EQ(host.completions, 1);
+    ASSERT_GT(changedAt, 0);
+    ASSERT_LT(changedAt, kWidth * kHeight - 1);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+      const int x = i % kWidth, y = i / kWidth;
+      // The pixel the source changed at is the last of the run: it was compared before.
+      const int ramp = i <= changedAt ? 1 : 0;
+      ASSERT_EQ(test::PixelColour(host.result, x, y),
+                test::EntryColour(palette, RampEntry(ramp, i % 13)))
+          << x << "," << y;
+    }
+    EXPECT_EQ(Padding(host.result.Image()), Padding(before.Image()));
+  }
+}
 
 }  // namespace
 }  // namespace tinct
