@@ -76,6 +76,115 @@ int SheetSide(int count, int tile, int zoom) {
   return int(*side);
 }
 
+// Where everything goes on the sheet, and which of a tile's pixels are transparent.
+struct SheetLayout {
+  int count = 0;
+  int tileWidth = 0, tileHeight = 0;
+  int zoom = 1;
+  int columns = 1, rows = 1;
+  int width = 0, height = 0;
+  // Whether any pixel is transparent: `transparent` has one flag a tile pixel, row by row.
+  bool keyed = false;
+  const std::vector<bool>* transparent = nullptr;
+
+  bool Transparent(int x, int y) const {
+    return keyed && (*transparent)[size_t(y) * size_t(tileWidth) + size_t(x)];
+  }
+  // Where a tile's row starts in a line of the sheet.
+  size_t TileStart(int column) const {
+    return kSheetGap + size_t(column) * (size_t(tileWidth) * zoom + kSheetGap);
+  }
+};
+
+SheetLayout LayOutSheet(std::span<const TBitmap> tiles, const std::vector<bool>& transparent,
+                        int zoom) {
+  SheetLayout layout;
+  layout.count = int(tiles.size());
+  layout.tileWidth = tiles.empty() ? 0 : tiles[0].Width();
+  layout.tileHeight = tiles.empty() ? 0 : tiles[0].Height();
+  for (const TBitmap& tile : tiles) {
+    if (tile.Width() != layout.tileWidth || tile.Height() != layout.tileHeight)
+      throw Exception("the sheet's tiles differ in size");
+  }
+  layout.zoom = zoom;
+  layout.columns = std::clamp(layout.count, 1, kSheetColumns);
+  layout.rows = std::max(1, (layout.count + layout.columns - 1) / layout.columns);
+  layout.width = SheetSide(layout.columns, layout.tileWidth, zoom);
+  layout.height = SheetSide(layout.rows, layout.tileHeight, zoom);
+  const size_t tilePixels = size_t(layout.tileWidth) * size_t(layout.tileHeight);
+  layout.keyed = transparent.size() == tilePixels &&
+                 std::find(transparent.begin(), transparent.end(), true) != transparent.end();
+  layout.transparent = &transparent;
+  return layout;
+}
+
+struct SheetColours {
+  uint32_t gap = 0;
+  uint32_t key = 0;  // the transparent pixels', the gap's when none is transparent
+};
+
+// The gap and the transparent pixels take colours that no tile shows where it is seen.
+SheetColours ChooseSheetColours(std::span<const TBitmap> tiles,
+                                std::span<const RowDecoder> decoders, const SheetLayout& layout) {
+  std::vector<uint32_t> source(static_cast<size_t>(layout.tileWidth));
+  std::vector<bool> used(kColourCount);
+  std::vector<uint32_t> shown;
+  for (size_t k = 0; k < tiles.size(); ++k) {
+    const TBitmapImage& pixels = tiles[k].Image();
+    for (int y = 0; y < layout.tileHeight; ++y) {
+      decoders[k](pixels, pixels.Row(y), 0, layout.tileWidth, source.data());
+      for (int x = 0; x < layout.tileWidth; ++x) {
+        const uint32_t colour = source[size_t(x)] & 0xFFFFFF;
+        if (!layout.Transparent(x, y) && !used[colour]) {
+          used[colour] = true;
+          shown.push_back(colour);
+        }
+      }
+    }
+  }
+  SheetColours colours;
+  const std::optional<uint32_t> farthest = FarthestColour(shown);
+  colours.gap = farthest ? TakeFreeColour(used, {*farthest}) : TakeFreeColour(used, {});
+  colours.key = layout.keyed ? TakeFreeColour(used, {kMagenta}) : colours.gap;
+  return colours;
+}
+
+// Each line of the sheet is built once as colours and encoded into as many rows as it repeats.
+void DrawSheet(std::span<const TBitmap> tiles, std::span<const RowDecoder> decoders,
+               const SheetLayout& layout, const SheetColours& colours, TBitmapImage& out) {
+  const RowEncoder encode = SelectRowEncoder(out);
+  NearestColor nearest(out.colorTable);
+  const std::vector<uint32_t> gapLine(size_t(layout.width), colours.gap);
+  std::vector<uint32_t> line(static_cast<size_t>(layout.width));
+  std::vector<uint32_t> source(static_cast<size_t>(layout.tileWidth));
+  int row = 0;
+  auto put = [&](const std::vector<uint32_t>& pixels, int times) {
+    encode(out, nearest, pixels.data(), 0, layout.width, out.Row(row));
+    for (int i = 1; i < times; ++i) std::memcpy(out.Row(row + i), out.Row(row), out.stride);
+    row += times;
+  };
+
+  for (int band = 0; band < layout.rows; ++band) {
+    put(gapLine, kSheetGap);
+    for (int y = 0; y < layout.tileHeight; ++y) {
+      line = gapLine;
+      for (int column = 0; column < layout.columns; ++column) {
+        const int k = band * layout.columns + column;
+        if (k >= layout.count) break;
+        const TBitmapImage& pixels = tiles[size_t(k)].Image();
+        decoders[size_t(k)](pixels, pixels.Row(y), 0, layout.tileWidth, source.data());
+        uint32_t* dest = line.data() + layout.TileStart(column);
+        for (int x = 0; x < layout.tileWidth; ++x) {
+          const uint32_t colour = layout.Transparent(x, y) ? colours.key : source[size_t(x)];
+          dest = std::fill_n(dest, layout.zoom, colour);
+        }
+      }
+      put(line, layout.zoom);
+    }
+  }
+  put(gapLine, kSheetGap);
+}
+
 }  // namespace
 
 int SheetZoom(int tileHeight) {
@@ -115,87 +224,16 @@ std::vector<bool> TransparentPixels(const TBitmap& image, const TBitmap& alphaMa
 
 void ComposeSheet(std::span<const TBitmap> tiles, const std::vector<bool>& transparent, int zoom,
                   TBitmap& sheet) {
-  const int count = int(tiles.size());
-  const int tileWidth = tiles.empty() ? 0 : tiles[0].Width();
-  const int tileHeight = tiles.empty() ? 0 : tiles[0].Height();
-  for (const TBitmap& tile : tiles) {
-    if (tile.Width() != tileWidth || tile.Height() != tileHeight)
-      throw Exception("the sheet's tiles differ in size");
-  }
-  const size_t tilePixels = size_t(tileWidth) * size_t(tileHeight);
-  const bool keyed = transparent.size() == tilePixels &&
-                     std::find(transparent.begin(), transparent.end(), true) != transparent.end();
-  auto isTransparent = [&](int x, int y) {
-    return keyed && transparent[size_t(y) * size_t(tileWidth) + size_t(x)];
-  };
-
-  const int columns = std::clamp(count, 1, kSheetColumns);
-  const int rows = std::max(1, (count + columns - 1) / columns);
-  const int width = SheetSide(columns, tileWidth, zoom);
-  const int height = SheetSide(rows, tileHeight, zoom);
-  std::unique_ptr<TBitmapImage> image = MakeImage(pf24bit, width, height);
-  TBitmapImage& out = *image;
-
-  // The gap and the transparent pixels take colours that no tile shows where it is seen.
+  const SheetLayout layout = LayOutSheet(tiles, transparent, zoom);
+  std::unique_ptr<TBitmapImage> image = MakeImage(pf24bit, layout.width, layout.height);
   std::vector<RowDecoder> decoders;
-  std::vector<uint32_t> source(static_cast<size_t>(tileWidth));
-  std::vector<bool> used(kColourCount);
-  std::vector<uint32_t> shown;
-  for (const TBitmap& tile : tiles) {
-    const TBitmapImage& pixels = tile.Image();
-    decoders.push_back(SelectRowDecoder(pixels));
-    for (int y = 0; y < tileHeight; ++y) {
-      decoders.back()(pixels, pixels.Row(y), 0, tileWidth, source.data());
-      for (int x = 0; x < tileWidth; ++x) {
-        const uint32_t colour = source[size_t(x)] & 0xFFFFFF;
-        if (!isTransparent(x, y) && !used[colour]) {
-          used[colour] = true;
-          shown.push_back(colour);
-        }
-      }
-    }
-  }
-  const std::optional<uint32_t> farthest = FarthestColour(shown);
-  const uint32_t gap = farthest ? TakeFreeColour(used, {*farthest}) : TakeFreeColour(used, {});
-  const uint32_t key = keyed ? TakeFreeColour(used, {kMagenta}) : gap;
-
-  const RowEncoder encode = SelectRowEncoder(out);
-  NearestColor nearest(out.colorTable);
-  const std::vector<uint32_t> gapLine(size_t(width), gap);
-  std::vector<uint32_t> line(static_cast<size_t>(width));
-  int row = 0;
-  // Encodes one line of the sheet into `times` rows.
-  auto put = [&](const std::vector<uint32_t>& pixels, int times) {
-    encode(out, nearest, pixels.data(), 0, width, out.Row(row));
-    for (int i = 1; i < times; ++i) std::memcpy(out.Row(row + i), out.Row(row), out.stride);
-    row += times;
-  };
-
-  for (int band = 0; band < rows; ++band) {
-    put(gapLine, kSheetGap);
-    for (int y = 0; y < tileHeight; ++y) {
-      line = gapLine;
-      for (int column = 0; column < columns; ++column) {
-        const int k = band * columns + column;
-        if (k >= count) break;
-        const TBitmapImage& pixels = tiles[size_t(k)].Image();
-        decoders[size_t(k)](pixels, pixels.Row(y), 0, tileWidth, source.data());
-        uint32_t* dest =
-            line.data() + kSheetGap + size_t(column) * (size_t(tileWidth) * zoom + kSheetGap);
-        for (int x = 0; x < tileWidth; ++x) {
-          const uint32_t colour = isTransparent(x, y) ? key : source[size_t(x)];
-          dest = std::fill_n(dest, zoom, colour);
-        }
-      }
-      put(line, zoom);
-    }
-  }
-  put(gapLine, kSheetGap);
-
+  for (const TBitmap& tile : tiles) decoders.push_back(SelectRowDecoder(tile.Image()));
+  const SheetColours colours = ChooseSheetColours(tiles, decoders, layout);
+  DrawSheet(tiles, decoders, layout, colours, *image);
   sheet.Assign(nullptr);
   sheet.SetImage(std::move(image));
-  if (keyed) {
-    sheet.SetTransparentColor(BgrxToColor(key));
+  if (layout.keyed) {
+    sheet.SetTransparentColor(BgrxToColor(colours.key));
     sheet.SetTransparent(true);
   }
 }
