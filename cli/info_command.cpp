@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "cli/json.h"
@@ -11,6 +12,7 @@
 #include "image/bitmap.h"
 #include "image/exceptions.h"
 #include "png/orb_png.h"
+#include "png/png_types.h"
 
 namespace tinct {
 
@@ -95,15 +97,15 @@ std::string PngLine(const TOrbPNG& png) {
 // The file's own format, as it was stored: what the PNG header and tRNS said, or the BMP's bits a
 // pixel and palette.
 struct FileFormat {
-  std::string type;     // "PNG" or "BMP"
-  int colourType = -1;  // PNG only
-  int bitDepth = 0;     // a PNG's bits a sample, a BMP's bits a pixel
+  std::string type;                         // "PNG" or "BMP"
+  std::optional<TPNGColorType> colourType;  // PNG only
+  int bitDepth = 0;                         // a PNG's bits a sample, a BMP's bits a pixel
   size_t paletteEntries = 0;
   std::string transparency = "none";  // tRNS: "none", "palette" (alphas of entries) or "key"
   size_t paletteAlphas = 0;
 };
 
-const char* ColourTypeName(int colourType) {
+const char* ColourTypeName(TPNGColorType colourType) {
   switch (colourType) {
     case ctGrey:
       return "grey";
@@ -155,8 +157,8 @@ FileFormat FileFormatOf(const TLoadedFile& file) {
 std::string FileFormatLine(const FileFormat& f) {
   std::ostringstream line;
   line << f.type;
-  if (f.colourType >= 0)
-    line << " colour type " << f.colourType << " (" << ColourTypeName(f.colourType) << "), "
+  if (f.colourType)
+    line << " colour type " << int(*f.colourType) << " (" << ColourTypeName(*f.colourType) << "), "
          << f.bitDepth << "-bit samples";
   else
     line << " " << f.bitDepth << " bits a pixel";
@@ -173,8 +175,8 @@ std::string FileFormatLine(const FileFormat& f) {
 JsonObject FileFormatJson(const FileFormat& f) {
   JsonObject o;
   o.Str("type", f.type);
-  if (f.colourType >= 0)
-    o.Num("colourType", f.colourType).Num("bitDepth", f.bitDepth);
+  if (f.colourType)
+    o.Num("colourType", int(*f.colourType)).Num("bitDepth", f.bitDepth);
   else
     o.Num("bitsPerPixel", f.bitDepth);
   o.Num("paletteEntries", int64_t(f.paletteEntries));
