@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/folder_walk.h"
 #include "cli/progress_line.h"
 
 namespace tinct {
@@ -225,6 +226,22 @@ int RunBatch(size_t count, const BatchOptions& options, const BatchJob& job) {
   TBatchOutput output(count, options);
   TWorkerPool(count, job, signals, output).Run(BatchWorkers(options, count));
   return output.Finish(count, signals.Caught());
+}
+
+int RunInputBatch(const TBatchInputs& inputs, const BatchOptions& options, const InputJob& job) {
+  return RunBatch(
+      inputs.files.size(), options, [&](size_t index, unsigned worker, TJobReport& report) {
+        const TBatchInput& input = inputs.files[index];
+        if (auto refused = inputs.refused.find(index); refused != inputs.refused.end()) {
+          report.Error(refused->second);
+          return;
+        }
+        try {
+          job(input, worker, report);
+        } catch (const std::exception& e) {
+          report.Error(input.path + ": " + e.what());
+        }
+      });
 }
 
 std::string ClosingLine(size_t written, size_t failed, size_t warnings, size_t notStarted,

@@ -11,6 +11,9 @@ class App;
 
 namespace tinct {
 
+struct TBatchInput;
+struct TBatchInputs;
+
 // What every batch form takes besides its own options.
 struct BatchOptions {
   unsigned jobs = 0;       // -j: files at once; 0: the processors this process may run on
@@ -58,6 +61,14 @@ using BatchJob = std::function<void(size_t index, unsigned worker, TJobReport& r
 // on stderr. SIGINT and SIGTERM end the batch once the inputs under way are written.
 // Returns the exit status: 0, 1 when an input failed, 128 + the signal when one stopped it.
 int RunBatch(size_t count, const BatchOptions& options, const BatchJob& job);
+
+// job(input, worker, report) writes what one input makes, as a BatchJob does; what it throws
+// fails the input with its name and the error.
+using InputJob = std::function<void(const TBatchInput& input, unsigned worker, TJobReport& report)>;
+
+// RunBatch over a command line's inputs: an input refused before any work fails with the line
+// that says why, and every other goes to `job`.
+int RunInputBatch(const TBatchInputs& inputs, const BatchOptions& options, const InputJob& job);
 
 // "998 written, 2 failed" with ", 3 warnings" and, for a stopped batch, what was not started.
 std::string ClosingLine(size_t written, size_t failed, size_t warnings, size_t notStarted,

@@ -51,30 +51,21 @@ int RunFileBatch(const FileBatch& batch) {
   });
 
   std::vector<TFileJob> jobs(BatchWorkers(batch.batch, inputs.files.size()));
-  return RunBatch(
-      inputs.files.size(), batch.batch, [&](size_t index, unsigned worker, TJobReport& report) {
-        const TBatchInput& input = inputs.files[index];
-        if (auto refused = inputs.refused.find(index); refused != inputs.refused.end()) {
-          report.Error(refused->second);
-          return;
-        }
+  return RunInputBatch(
+      inputs, batch.batch, [&](const TBatchInput& input, unsigned worker, TJobReport& report) {
         TFileJob& job = jobs[worker];
-        try {
-          const fs::path output = outputOf(input);
-          LoadAsOpenCommand(input.path, input.kind, job.loaded);
-          if (output.parent_path() != job.madeFolder) {
-            fs::create_directories(output.parent_path());
-            job.madeFolder = output.parent_path();
-          }
-          const RecolourReport recoloured =
-              RecolourFile(job.loaded, batch.swaps, batch.ramps, output.string(), formatOf(input),
-                           batch.png, job.result);
-          if (const std::string line = ReportLine(input.path, recoloured, batch.ramps.layout);
-              !line.empty())
-            report.Warning(line);
-        } catch (const std::exception& e) {
-          report.Error(input.path + ": " + e.what());
+        const fs::path output = outputOf(input);
+        LoadAsOpenCommand(input.path, input.kind, job.loaded);
+        if (output.parent_path() != job.madeFolder) {
+          fs::create_directories(output.parent_path());
+          job.madeFolder = output.parent_path();
         }
+        const RecolourReport recoloured =
+            RecolourFile(job.loaded, batch.swaps, batch.ramps, output.string(), formatOf(input),
+                         batch.png, job.result);
+        if (const std::string line = ReportLine(input.path, recoloured, batch.ramps.layout);
+            !line.empty())
+          report.Warning(line);
       });
 }
 

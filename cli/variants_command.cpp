@@ -123,19 +123,10 @@ int RunVariants(const VariantsOptions& options) {
   });
 
   std::vector<TVariantsJob> jobs(BatchWorkers(options.batch, inputs.files.size()));
-  return RunBatch(
-      inputs.files.size(), options.batch, [&](size_t index, unsigned worker, TJobReport& report) {
-        const TBatchInput& input = inputs.files[index];
-        if (auto refused = inputs.refused.find(index); refused != inputs.refused.end()) {
-          report.Error(refused->second);
-          return;
-        }
-        try {
-          if (const std::string line = WriteVariants(options, input, jobs[worker]); !line.empty())
-            report.Warning(line);
-        } catch (const std::exception& e) {
-          report.Error(input.path + ": " + e.what());
-        }
+  return RunInputBatch(
+      inputs, options.batch, [&](const TBatchInput& input, unsigned worker, TJobReport& report) {
+        if (const std::string line = WriteVariants(options, input, jobs[worker]); !line.empty())
+          report.Warning(line);
       });
 }
 
