@@ -85,5 +85,12 @@ for size in 16 32 48 128 256; do
   [[ $dims == "$size $size" ]] || fail "icon ${size}x${size} is $dims"
 done
 
+# Installed beside the system's libraries, the programs carry no library search path of their own.
+for program in tinct tinct-cli; do
+  if readelf -d "$root/usr/bin/$program" | grep -qE '\((RPATH|RUNPATH)\)'; then
+    fail "$program carries a library search path: $(readelf -d "$root/usr/bin/$program" | grep PATH)"
+  fi
+done
+
 [[ $("$root"/usr/bin/tinct-cli --version) == "tinct-cli $version" ]] || fail "tinct-cli --version"
 echo "$deb: checked"
