@@ -32,7 +32,7 @@ class TQtFileDialogs : public TFileDialogs {
  public:
   explicit TQtFileDialogs(QWidget* parent = nullptr) : parent_(parent) {}
   void SetParent(QWidget* parent) { parent_ = parent; }
-  std::optional<std::string> Execute(const TDialogSpec& dialog) override;
+  std::optional<std::string> Execute(const TDialogSpec& request) override;
 
  private:
   QWidget* parent_;

@@ -47,11 +47,12 @@ bool ReadFolder(const std::string& path, std::vector<Entry>& entries, std::strin
     unsigned char type = d->d_type;
     struct stat s {};
     const std::string full = path + "/" + entry.name;
-    if (type == DT_UNKNOWN && ::lstat(full.c_str(), &s) == 0)
+    if (type == DT_UNKNOWN && ::lstat(full.c_str(), &s) == 0) {
       type = S_ISDIR(s.st_mode)   ? DT_DIR
              : S_ISLNK(s.st_mode) ? DT_LNK
              : S_ISREG(s.st_mode) ? DT_REG
                                   : DT_UNKNOWN;
+    }
     if (type == DT_DIR) entry.type = Entry::Folder;
     if (type == DT_REG) entry.type = Entry::File;
     if (type == DT_LNK && ::stat(full.c_str(), &s) == 0 && S_ISREG(s.st_mode))

@@ -157,17 +157,19 @@ FileFormat FileFormatOf(const TLoadedFile& file) {
 std::string FileFormatLine(const FileFormat& f) {
   std::ostringstream line;
   line << f.type;
-  if (f.colourType)
+  if (f.colourType) {
     line << " colour type " << int(*f.colourType) << " (" << ColourTypeName(*f.colourType) << "), "
          << f.bitDepth << "-bit samples";
-  else
+  } else {
     line << " " << f.bitDepth << " bits a pixel";
+  }
   line << ", " << f.paletteEntries << " palette entries";
   if (f.type == "PNG") {
-    if (f.transparency == "palette")
+    if (f.transparency == "palette") {
       line << ", tRNS of " << f.paletteAlphas << " palette alphas";
-    else
+    } else {
       line << ", tRNS " << f.transparency;
+    }
   }
   return line.str();
 }
@@ -175,10 +177,11 @@ std::string FileFormatLine(const FileFormat& f) {
 JsonObject FileFormatJson(const FileFormat& f) {
   JsonObject o;
   o.Str("type", f.type);
-  if (f.colourType)
+  if (f.colourType) {
     o.Num("colourType", int(*f.colourType)).Num("bitDepth", f.bitDepth);
-  else
+  } else {
     o.Num("bitsPerPixel", f.bitDepth);
+  }
   o.Num("paletteEntries", int64_t(f.paletteEntries));
   if (f.type == "PNG") {
     o.Str("tRNS", f.transparency);

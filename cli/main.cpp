@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>
 #include <csignal>
+#include <exception>
+#include <iostream>
 
 #include "cli/convert_command.h"
 #include "cli/info_command.h"
@@ -12,7 +14,9 @@
 #include "cli/variants_command.h"
 #include "png/image_file.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunCommandLine(int argc, char** argv) {
   // A batch loads and saves one image after another, each with its rows and zlib's state of a
   // few hundred KiB: freed memory is kept for the next image instead of being handed back to the
   // system and faulted in afresh for every file.
@@ -58,4 +62,17 @@ int main(int argc, char** argv) {
     std::raise(status - 128);
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // What no command catches (memory running out, say) still ends in a message and a failure
+  // rather than an abort.
+  try {
+    return RunCommandLine(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "tinct-cli: " << e.what() << '\n';
+    return 1;
+  }
 }

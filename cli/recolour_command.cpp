@@ -85,10 +85,11 @@ RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
     host.step = std::to_string(i + 1) + "/" + std::to_string(swaps.size());
     pass.Run(image);
     image.Assign(&host.result);
-    if (pass.Wrote())
+    if (pass.Wrote()) {
       report.unchanged = false;
-    else
+    } else {
       report.unshown.push_back(swaps[i].from);
+    }
   }
   result.Assign(&image);
   return report;
@@ -155,20 +156,22 @@ void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
     options.resolved.clear();
     for (const std::string& s : options.swaps) {
       const auto swap = ParseSwap(s, options.ramps.layout);
-      if (!swap)
+      if (!swap) {
         throw CLI::ValidationError("--swap", "not a pair of colours FROM:TO: " + s +
                                                  " (the layout's colours: 0-" +
                                                  std::to_string(options.ramps.layout.Count() - 1) +
                                                  ", " + options.ramps.layout.KeyList() + ")");
+      }
       options.resolved.push_back(*swap);
     }
   });
 }
 
 int RunRecolour(const RecolourOptions& options) {
-  if (!options.dir.empty())
+  if (!options.dir.empty()) {
     return RunFileBatch({options.inputs, options.dir, options.format, options.resolved, options.png,
                          options.batch, options.ramps});
+  }
 
   const std::string& input = options.inputs.front();
   try {

@@ -31,9 +31,10 @@ int SquaredDistance(uint32_t a, uint32_t b) {
 std::optional<uint32_t> FarthestColour(const std::vector<uint32_t>& shown) {
   std::vector<uint32_t> candidates;
   for (uint32_t level = 0; level <= 255; level += 51) candidates.push_back(level * 0x010101);
-  for (uint32_t r = 0; r <= 255; r += 51)
+  for (uint32_t r = 0; r <= 255; r += 51) {
     for (uint32_t g = 0; g <= 255; g += 51)
       for (uint32_t b = 0; b <= 255; b += 51) candidates.push_back(r << 16 | g << 8 | b);
+  }
   std::optional<uint32_t> best;
   int bestDistance = 0;
   for (uint32_t candidate : candidates) {

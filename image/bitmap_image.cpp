@@ -92,10 +92,11 @@ void MakeStore(TBitmapImage& image, std::optional<uint8_t> fill) {
   auto bytes = CheckedStoreSize(image.width, image.height, image.bitsPerPixel);
   if (!bytes) throw EOutOfResources(msg::kOutOfResources);
   try {
-    if (fill)
+    if (fill) {
       image.pixels.assign(*bytes, *fill);
-    else
+    } else {
       image.pixels.resize(*bytes);
+    }
   } catch (const std::bad_alloc&) {
     throw EOutOfResources(msg::kOutOfResources);
   }
@@ -128,10 +129,12 @@ std::vector<TRGBQuad> SixteenColors() {
 // ramp of 24 greys.
 std::vector<TRGBQuad> HalftoneColors() {
   std::vector<TRGBQuad> table = SixteenColors();
-  for (int r = 0; r < 6; ++r)
-    for (int g = 0; g < 6; ++g)
+  for (int r = 0; r < 6; ++r) {
+    for (int g = 0; g < 6; ++g) {
       for (int b = 0; b < 6; ++b)
         table.push_back(Quad(uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51)));
+    }
+  }
   for (int i = 0; i < 24; ++i) {
     const uint8_t v = uint8_t(8 + i * 10);
     table.push_back(Quad(v, v, v));

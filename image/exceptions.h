@@ -11,10 +11,11 @@ class Exception : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-#define TINCT_EXCEPTION(Name, Base) \
-  class Name : public Base {        \
-   public:                          \
-    using Base::Base;               \
+// A class name and a base class cannot be put in parentheses.
+#define TINCT_EXCEPTION(Name, Base)                                   \
+  class Name : public Base { /* NOLINT(bugprone-macro-parentheses) */ \
+   public:                                                            \
+    using Base::Base;                                                 \
   };
 
 TINCT_EXCEPTION(EInvalidGraphic, Exception)

@@ -12,9 +12,10 @@ uint16_t Be16(std::string_view b, size_t at) {
 }  // namespace
 
 TPaletteFile ReadAct(std::string_view bytes, const std::string& name) {
-  if (bytes.size() != kTable && bytes.size() != kTable + 4)
+  if (bytes.size() != kTable && bytes.size() != kTable + 4) {
     PaletteError(name,
                  std::to_string(bytes.size()) + " bytes; an .act colour table is 768 or 772 bytes");
+  }
   size_t count = 256;
   TPaletteFile palette;
   if (bytes.size() == kTable + 4) {
@@ -22,15 +23,17 @@ TPaletteFile ReadAct(std::string_view bytes, const std::string& name) {
     CheckColourCount(name, count);
     const uint16_t transparent = Be16(bytes, kTable + 2);
     if (transparent != 0xFFFF) {
-      if (transparent >= count)
+      if (transparent >= count) {
         PaletteError(name, "transparent entry " + std::to_string(transparent) +
                                " lies outside its " + std::to_string(count) + " colours");
+      }
       palette.transparentIndex = transparent;
     }
   }
-  for (size_t i = 0; i < count; ++i)
+  for (size_t i = 0; i < count; ++i) {
     palette.colours.push_back(
         {uint8_t(bytes[3 * i]), uint8_t(bytes[3 * i + 1]), uint8_t(bytes[3 * i + 2]), 0});
+  }
   return palette;
 }
 

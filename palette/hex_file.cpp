@@ -19,7 +19,7 @@ bool ParseHexColour(std::string_view line, TPaletteEntry& colour) {
   if (line.size() != 6) return false;
   uint8_t channel[3];
   for (int i = 0; i < 3; ++i) {
-    const int hi = HexDigit(line[size_t(2 * i)]), lo = HexDigit(line[size_t(2 * i + 1)]);
+    const int hi = HexDigit(line[2 * size_t(i)]), lo = HexDigit(line[2 * size_t(i) + 1]);
     if (hi < 0 || lo < 0) return false;
     channel[i] = uint8_t(hi * 16 + lo);
   }

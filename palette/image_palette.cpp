@@ -36,9 +36,10 @@ std::vector<TPaletteEntry> DistinctColours(const TBitmap& image, const TBitmap* 
       if (mask && mask[x] == 255) continue;
       const uint32_t c = row[size_t(x)];
       if (!seen.insert(c).second) continue;
-      if (colours.size() == kMaxPaletteColours)
+      if (colours.size() == kMaxPaletteColours) {
         PaletteError(name, "more than 256 colours (pixel " + std::to_string(x) + ", " +
                                std::to_string(y) + ")");
+      }
       colours.push_back({uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 0});
     }
   }

@@ -25,27 +25,30 @@ TPaletteFile ReadJascPal(std::string_view bytes, const std::string& name) {
         PaletteError(name, number, "expected a colour count of 1 to 256");
     } else if (!fields.empty()) {
       if (fields.size() != 3) PaletteError(name, number, "expected r g b");
-      if (palette.colours.size() == size_t(count))
+      if (palette.colours.size() == size_t(count)) {
         PaletteError(name, number,
                      "more colours than the count of " + std::to_string(count) + " says");
+      }
       palette.colours.push_back({ParseChannel(fields[0], name, number),
                                  ParseChannel(fields[1], name, number),
                                  ParseChannel(fields[2], name, number), 0});
     }
   });
   if (last < 3) PaletteError(name, last + 1, "the file ends before its colour count");
-  if (palette.colours.size() != size_t(count))
+  if (palette.colours.size() != size_t(count)) {
     PaletteError(name, last,
                  "the count says " + std::to_string(count) + " colours, the file holds " +
                      std::to_string(palette.colours.size()));
+  }
   return palette;
 }
 
 std::string WriteJascPal(const TPaletteFile& palette) {
   std::string text = "JASC-PAL\r\n0100\r\n" + std::to_string(palette.colours.size()) + "\r\n";
-  for (const TPaletteEntry& c : palette.colours)
+  for (const TPaletteEntry& c : palette.colours) {
     text += std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue) +
             "\r\n";
+  }
   return text;
 }
 

@@ -37,9 +37,10 @@ TPaletteFile ReadRiffPal(std::string_view bytes, const std::string& name) {
       if (version != 0x0300)
         PaletteError(name, "version " + std::to_string(version) + ", not 0x0300");
       CheckColourCount(name, count);
-      if (size < 4 + 4u * count || bytes.size() - at - 4 < 4u * count)
+      if (size < 4 + 4u * count || bytes.size() - at - 4 < 4u * count) {
         PaletteError(name,
                      "the data chunk holds fewer than its " + std::to_string(count) + " colours");
+      }
       TPaletteFile palette;
       for (size_t i = 0; i < count; ++i) {
         const size_t e = at + 4 + 4 * i;

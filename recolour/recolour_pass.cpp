@@ -34,12 +34,13 @@ void TRecolourPass::Run(const TBitmap& before) {
   const ScopeExit ended([this] { running_ = false; });
   bool swapped = false;
   const bool completed = RunCovered(before, swapped);
-  if (!completed)
+  if (!completed) {
     host_.ShowMessage(kStoppedMessage);
-  else if (swapped)
+  } else if (swapped) {
     host_.ShowMessage(kCompletedMessage);
-  else
+  } else {
     host_.ShowMessage(std::string(kCompletedMessage) + "\n" + kNothingSwappedLine);
+  }
 }
 
 bool TRecolourPass::RunCovered(const TBitmap& before, bool& swapped) {
@@ -174,9 +175,10 @@ void TRecolourPass::RunPixels(TBitmap& work, int64_t first, int64_t last) {
       for (int e : s) from.push_back(EntryColour(table_, e));
       if (layout_.Contains(target)) {
         const std::vector<int>& t = layout_.Ramp(target).entries;
-        for (size_t i = 0; i < s.size(); ++i)
+        for (size_t i = 0; i < s.size(); ++i) {
           to.push_back(
               EntryColour(table_, t[size_t(MatchingShade(int(i), int(s.size()), int(t.size())))]));
+        }
       }
     }
     map_ = std::make_unique<TShadeMap>(work.Image(), from, to);

@@ -86,10 +86,11 @@ uint32_t ReadBack(const TBitmapImage& image, uint32_t bgrx) {
 TShadeMap::TShadeMap(const TBitmapImage& image, std::span<const TColor> from,
                      std::span<const TColor> to)
     : layout_(image.Layout()) {
-  if (image.Indexed())
+  if (image.Indexed()) {
     BuildIndexed(image, from, to);
-  else
+  } else {
     BuildDirect(image, from, to);
+  }
 }
 
 void TShadeMap::BuildIndexed(const TBitmapImage& image, std::span<const TColor> from,

@@ -14,9 +14,13 @@ case "${1:-format}" in
   tidy)
     build=${2:-build-test}
     tidy=$(command -v run-clang-tidy || command -v run-clang-tidy-14)
+    # The window's sources include the header uic makes of its layout: made here when missing.
+    if grep -q '^TINCT_BUILD_APP:BOOL=ON$' "$build/CMakeCache.txt"; then
+      cmake --build "$build" --target tinct_app_autogen >/dev/null
+    fi
     # Product sources only: tests, benchmarks and fuzz targets are held to formatting alone.
-    mapfile -t sources < <(git ls-files 'image/*.cpp' 'png/*.cpp' 'recolour/*.cpp' 'app/*.cpp' \
-      'cli/*.cpp')
+    mapfile -t sources < <(git ls-files 'image/*.cpp' 'palette/*.cpp' 'png/*.cpp' \
+      'recolour/*.cpp' 'app/*.cpp' 'cli/*.cpp')
     if ! "$tidy" -quiet -p "$build" -j 2 "${sources[@]/#/$PWD/}" >"$build/clang-tidy.log" 2>&1
     then
       grep -E 'warning:|error:' "$build/clang-tidy.log" | sort -u

@@ -222,10 +222,11 @@ void TOrbCustomReadStream::BeginStage(TStageMeasure measure, int total, int perc
 
 void TOrbCustomReadStream::StepProgress(int count) {
   int p;
-  if (StageMeasure == TStageMeasure::BytesRead)
+  if (StageMeasure == TStageMeasure::BytesRead) {
     p = ScaledShare(int64_t(Position) - StageStart, StageShare, StageTotal);
-  else
+  } else {
     p = count < StageTotal ? ScaledShare(count, StageShare, StageTotal) : StageShare;
+  }
   p += ProgressBase;
   if (p <= ProgressLast) return;
   ProgressLast = p;
@@ -244,12 +245,13 @@ TOrbCustomGraphicReadStream::TOrbCustomGraphicReadStream() {
 bool TOrbCustomGraphicReadStream::Progress(int percent) {
   if (NoBitmap || !DestBitmap || !DestBitmap->OnProgress) return false;
   TProgressStage stage = TProgressStage::Ending;
-  if (percent == 0)
+  if (percent == 0) {
     stage = TProgressStage::Starting;
-  else if (percent >= 1 && percent <= 99)
+  } else if (percent >= 1 && percent <= 99) {
     stage = TProgressStage::Running;
-  else
+  } else {
     percent = 100;
+  }
   DestBitmap->OnProgress(DestBitmap, stage, uint8_t(percent), false, TRect{}, std::string());
   return false;
 }

@@ -85,10 +85,11 @@ void PlacePixels1(TOrbPNGReadStream& d, uint8_t* scanline, const uint8_t* row) {
   int x = d.DestStart;
   for (int k = 0; k < d.RowPixels; ++k, x += d.DestStep) {
     const uint8_t mask = uint8_t(0x80 >> (x & 7));
-    if ((row[k >> 3] >> (7 - (k & 7))) & 1)
+    if ((row[k >> 3] >> (7 - (k & 7))) & 1) {
       scanline[x >> 3] |= mask;
-    else
+    } else {
       scanline[x >> 3] &= uint8_t(~mask);
+    }
   }
 }
 

@@ -204,11 +204,12 @@ bool PaethRow(const uint8_t* in, uint8_t* out, const uint8_t* above, int length)
         t = Blend(Blend(first, second, inSecond), _mm_add_epi8(left, ta), beyond);
       }
       const __m128i stored = _mm_add_epi8(t, unbias);
-      if constexpr (step == 15)
+      if constexpr (step == 15) {
         Store<16>(out + i,
                   Blend(stored, x, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1)));
-      else
+      } else {
         Store<step>(out + i, stored);
+      }
       carry = Top<step>(t);
       ranges = next;
     }

@@ -51,7 +51,7 @@ uint64_t SignedMagnitudes(const uint8_t* bytes, int length) {
     const int end = length - start < kBlock ? length : start + kBlock;
     uint32_t sum = 0;
     for (int i = start; i < end; ++i) {
-      const int v = int8_t(bytes[i]);
+      const int v = int8_t(bytes[i]);  // NOLINT(bugprone-signed-char-misuse): signed on purpose
       sum += uint32_t(v < 0 ? -v : v);
     }
     total += sum;

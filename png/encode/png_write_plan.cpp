@@ -169,12 +169,13 @@ std::vector<uint8_t> RgbKey(const TBitmap& bitmap) {
   if (!bitmap.Transparent()) return {};
   const TColor key = bitmap.TransparentColor();
   uint32_t bgrx = 0;
-  if (IsPaletteIndexColor(key))
+  if (IsPaletteIndexColor(key)) {
     bgrx = bitmap.ResolveColor(key);
-  else if ((key >> 24) == 0)
+  } else if ((key >> 24) == 0) {
     bgrx = ColorToBgrx(key);
-  else
+  } else {
     return {};
+  }
   std::vector<uint8_t> out;
   for (int shift : {16, 8, 0}) PutWord(out, (bgrx >> shift) & 0xFF);
   return out;

@@ -296,10 +296,11 @@ void WritePng(const TOrbPNG& png, const TPNGCompression& compression, TStream& s
     data.insert(data.end(), text.begin(), text.end());
     chunks.Chunk("tEXt", data);
   }
-  if (png.StampTime)
+  if (png.StampTime) {
     chunks.Chunk("tIME", TimeData(UtcNow()));
-  else if (png.ModificationTime.year != 0)
+  } else if (png.ModificationTime.year != 0) {
     chunks.Chunk("tIME", TimeData(png.ModificationTime));
+  }
   WriteImageData(png, plan, compression, chunks);
   chunks.Chunk("IEND", nullptr, 0);
 }
@@ -307,9 +308,10 @@ void WritePng(const TOrbPNG& png, const TPNGCompression& compression, TStream& s
 std::vector<TPNGCompression> BestCompressions() {
   std::vector<TPNGCompression> out;
   // The likeliest winners first, so that later trials stop early.
-  for (int strategy : {Z_FILTERED, Z_DEFAULT_STRATEGY, Z_RLE, Z_HUFFMAN_ONLY})
+  for (int strategy : {Z_FILTERED, Z_DEFAULT_STRATEGY, Z_RLE, Z_HUFFMAN_ONLY}) {
     for (uint8_t filter : {rfAdaptive, rfNone, rfPaeth, rfSub, rfUp, rfAverage})
       out.push_back(TPNGCompression{filter, 9, strategy, 9, 15});
+  }
   return out;
 }
 
@@ -354,10 +356,11 @@ TPNGCompression WriteSmallestPng(const TOrbPNG& png, TStream& stream,
     chosen = c;
     found = true;
   }
-  if (found)
+  if (found) {
     stream.WriteBuffer(best.data(), best.size());
-  else
+  } else {
     WritePng(png, chosen, stream);
+  }
   return chosen;
 }
 
