@@ -81,6 +81,46 @@ uint32_t ReadBack(const TBitmapImage& image, uint32_t bgrx) {
   return ReadPixel(scratch, 0, 0);
 }
 
+// Direct-colour pixels of three or four bytes through a set of source colours: a found colour
+// takes its slot's raw value, the fourth byte of a 32-bit pixel stays (often an alpha).
+template <typename Set>
+void RemapBgr24(const TBitmapImage& from, TBitmapImage& to, int64_t first, int64_t last,
+                const Set& set) {
+  ForEachRowPiece(from, first, last, [&](int y, int x0, int x1) {
+    const uint8_t* in = from.Row(y) + 3 * size_t(x0);
+    uint8_t* out = to.Row(y) + 3 * size_t(x0);
+    // Four bytes at a time, the fourth the next pixel's first as it stands in `from`; the
+    // last pixel of the piece, whose fourth byte may lie past the store, by its three.
+    for (int x = x0; x < x1 - 1; ++x, in += 3, out += 3) {
+      uint32_t v;
+      std::memcpy(&v, in, 4);
+      if (const auto* s = set.Find(v & 0x00FFFFFF)) v = (v & 0xFF000000) | s->raw;
+      std::memcpy(out, &v, 4);
+    }
+    uint32_t c = (uint32_t(in[2]) << 16) | (uint32_t(in[1]) << 8) | in[0];
+    if (const auto* s = set.Find(c)) c = s->raw;
+    out[0] = uint8_t(c);
+    out[1] = uint8_t(c >> 8);
+    out[2] = uint8_t(c >> 16);
+  });
+}
+
+template <typename Set>
+void RemapBgrx32(const TBitmapImage& from, TBitmapImage& to, int64_t first, int64_t last,
+                 const Set& set) {
+  ForEachRowPiece(from, first, last, [&](int y, int x0, int x1) {
+    const uint8_t* in = from.Row(y) + 4 * size_t(x0);
+    uint8_t* out = to.Row(y) + 4 * size_t(x0);
+    for (int x = x0; x < x1; ++x, in += 4, out += 4) {
+      uint32_t v;
+      std::memcpy(&v, in, 4);
+      // The fourth byte is the file's, often an alpha.
+      if (const auto* s = set.Find(v & 0x00FFFFFF)) v = (v & 0xFF000000) | s->raw;
+      std::memcpy(out, &v, 4);
+    }
+  });
+}
+
 }  // namespace
 
 TShadeMap::TShadeMap(const TBitmapImage& image, std::span<const TColor> from,
@@ -156,6 +196,25 @@ void TShadeMap::BuildDirect(const TBitmapImage& image, std::span<const TColor> f
     near = near == 0 ? uint16_t(s + 1) : kCrowded;
     anyMatch_ = true;
   }
+  BuildKeyed();
+}
+
+void TShadeMap::BuildKeyed() {
+  for (int shift = 0; shift + 12 <= 24; ++shift) {
+    std::vector<Slot> keyed(kKeyedSlots);
+    bool apart = true;
+    for (const Slot& slot : slots_) {
+      if (slot.colour == kEmptySlot) continue;
+      Slot& place = keyed[(slot.colour >> shift) & kNearBits];
+      apart = apart && place.colour == kEmptySlot;
+      place = slot;
+    }
+    if (apart) {
+      keyed_ = std::move(keyed);
+      keyShift_ = shift;
+      return;
+    }
+  }
 }
 
 bool TShadeMap::WritesAny(const TBitmapImage& image, int64_t first, int64_t last) const {
@@ -198,35 +257,11 @@ void TShadeMap::Apply(const TBitmapImage& from, TBitmapImage& to, int64_t first,
     case PixelLayout::Indexed8:
       return RemapIndexed<8>(from, to, first, last, next_);
     case PixelLayout::Rgb24:
-      return ForEachRowPiece(from, first, last, [&](int y, int x0, int x1) {
-        const uint8_t* in = from.Row(y) + 3 * size_t(x0);
-        uint8_t* out = to.Row(y) + 3 * size_t(x0);
-        // Four bytes at a time, the fourth the next pixel's first as it stands in `from`; the
-        // last pixel of the piece, whose fourth byte may lie past the store, by its three.
-        for (int x = x0; x < x1 - 1; ++x, in += 3, out += 3) {
-          uint32_t v;
-          std::memcpy(&v, in, 4);
-          if (const Slot* s = table.Find(v & 0x00FFFFFF)) v = (v & 0xFF000000) | s->raw;
-          std::memcpy(out, &v, 4);
-        }
-        uint32_t c = (uint32_t(in[2]) << 16) | (uint32_t(in[1]) << 8) | in[0];
-        if (const Slot* s = table.Find(c)) c = s->raw;
-        out[0] = uint8_t(c);
-        out[1] = uint8_t(c >> 8);
-        out[2] = uint8_t(c >> 16);
-      });
+      return keyed_.empty() ? RemapBgr24(from, to, first, last, table)
+                            : RemapBgr24(from, to, first, last, Keyed());
     case PixelLayout::Bgrx32:
-      return ForEachRowPiece(from, first, last, [&](int y, int x0, int x1) {
-        const uint8_t* in = from.Row(y) + 4 * size_t(x0);
-        uint8_t* out = to.Row(y) + 4 * size_t(x0);
-        for (int x = x0; x < x1; ++x, in += 4, out += 4) {
-          uint32_t v;
-          std::memcpy(&v, in, 4);
-          // The fourth byte is the file's, often an alpha.
-          if (const Slot* s = table.Find(v & 0x00FFFFFF)) v = (v & 0xFF000000) | s->raw;
-          std::memcpy(out, &v, 4);
-        }
-      });
+      return keyed_.empty() ? RemapBgrx32(from, to, first, last, table)
+                            : RemapBgrx32(from, to, first, last, Keyed());
     case PixelLayout::Masked16:
     case PixelLayout::Masked32:
       break;

@@ -63,7 +63,21 @@ class TShadeMap {
       }
     }
   };
+  // The same set when twelve neighbouring bits of the colour tell every source colour apart,
+  // as they do for a ramp or two: one table on those bits, without probing or a second look-up.
+  struct KeyedLookup {
+    const Slot* slots;  // kKeyedSlots, each the one source colour with its key, or empty
+    int shift;
+
+    const Slot* Find(uint32_t colour) const {
+      const Slot* s = &slots[(colour >> shift) & kNearBits];
+      return s->colour == colour ? s : nullptr;
+    }
+  };
+  static constexpr size_t kKeyedSlots = kNearBits + 1;
   Lookup Table() const { return {near_.data(), slots_.data(), slotShift_, slotMask_}; }
+  KeyedLookup Keyed() const { return {keyed_.data(), keyShift_}; }
+  void BuildKeyed();
   void BuildIndexed(const TBitmapImage& image, std::span<const TColor> from,
                     std::span<const TColor> to);
   void BuildDirect(const TBitmapImage& image, std::span<const TColor> from,
@@ -74,6 +88,8 @@ class TShadeMap {
   std::array<bool, 256> writes_{};   // indexed: whether that value is written at all
   std::vector<Slot> slots_;
   std::vector<uint16_t> near_;
+  std::vector<Slot> keyed_;  // empty when no twelve bits tell the source colours apart
+  int keyShift_ = 0;
   int slotShift_ = 32;
   size_t slotMask_ = 0;
   bool anyMatch_ = false;

@@ -21,6 +21,11 @@ using test::ScriptedHost;
 // A handful of colours, so that ramps share colours and chains of rewrites happen; 0x848484 and
 // the pure colours survive 15- and 16-bit storage, the others do not.
 constexpr TColor kColours[] = {clBlack, clWhite, 0x848484, 0xFF0000, 0x0000FF, 0x123456};
+// Colours that any twelve neighbouring bits of 0xRRGGBB tell apart, so that a direct-colour
+// pixel is found by one look-up; and colours that no twelve bits do (black and 0x800000 differ in
+// bit 23 alone, black and 0x000001 in bit 0 alone), so that it is found by probing.
+constexpr TColor kApart[] = {clWhite, 0x848484, 0x123456};
+constexpr TColor kCrowding[] = {clBlack, 0x000080, 0x010000, 0x848484};
 
 struct Layout {
   const char* name;
@@ -78,9 +83,13 @@ TEST_P(ShadeMapAgrees, WithComparingEveryShadeThroughTheCanvas) {
   auto pick = [&](size_t n) { return size_t(rng() % n); };
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
+    using Colours = std::span<const TColor>;
+    const Colours colours = round % 4 == 1   ? Colours(kApart)
+                            : round % 4 == 3 ? Colours(kCrowding)
+                                             : Colours(kColours);
     TPaletteTable table{};
     for (TPaletteEntry& e : table) {
-      const TColor c = kColours[pick(std::size(kColours))];
+      const TColor c = colours[pick(colours.size())];
       e = {RedOf(c), GreenOf(c), BlueOf(c), 0};
     }
     const int w = 1 + int(pick(37)), h = 1 + int(pick(9));
@@ -88,7 +97,7 @@ TEST_P(ShadeMapAgrees, WithComparingEveryShadeThroughTheCanvas) {
     // Row padding and the bits beside each colour as a file may leave them: not zero.
     for (uint8_t& b : image->pixels) b = uint8_t(rng());
     for (TRGBQuad& q : image->colorTable) {
-      const TColor c = kColours[pick(std::size(kColours))];
+      const TColor c = colours[pick(colours.size())];
       q = {BlueOf(c), GreenOf(c), RedOf(c), 0};
     }
     for (int y = 0; y < h; ++y) {
@@ -100,7 +109,7 @@ TEST_P(ShadeMapAgrees, WithComparingEveryShadeThroughTheCanvas) {
           uint8_t& b = image->Row(y)[x / per];
           b = uint8_t((b & ~(((1u << bits) - 1) << shift)) | (v << shift));
         } else {
-          WritePixel(*image, x, y, ColorToBgrx(kColours[pick(std::size(kColours))]));
+          WritePixel(*image, x, y, ColorToBgrx(colours[pick(colours.size())]));
         }
       }
     }
