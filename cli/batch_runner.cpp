@@ -179,7 +179,8 @@ class TWorkerPool {
 void AddBatchFlags(CLI::App& command, BatchOptions& options) {
   command
       .add_option("-j,--jobs", options.jobs,
-                  "files done at once; default: the processors this process may use (" +
+                  "files done at once (with one output: threads deflating a large PNG); "
+                  "default: the processors this process may use (" +
                       std::to_string(UsableProcessors()) + " here)")
       ->check(CLI::Range(1u, 1024u));
   command.add_flag("-r,--recursive", options.recursive,
@@ -201,6 +202,11 @@ unsigned UsableProcessors() {
 unsigned BatchWorkers(const BatchOptions& options, size_t count) {
   const unsigned jobs = options.jobs ? options.jobs : UsableProcessors();
   return unsigned(std::max<size_t>(1, std::min<size_t>(jobs, count)));
+}
+
+TPngSaveOptions OneOutputPngOptions(TPngSaveOptions png, const BatchOptions& options) {
+  png.threads = int(std::min(options.jobs ? options.jobs : UsableProcessors(), 256u));
+  return png;
 }
 
 void TJobReport::Error(std::string_view line) {

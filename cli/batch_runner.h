@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "png/image_file.h"
+
 namespace CLI {
 class App;
 }
@@ -30,6 +32,10 @@ unsigned UsableProcessors();
 
 // How many jobs a batch of `count` inputs runs at once.
 unsigned BatchWorkers(const BatchOptions& options, size_t count);
+
+// The PNG save options of a form that writes one file: the -j threads (every processor by
+// default) may deflate a large image together.
+TPngSaveOptions OneOutputPngOptions(TPngSaveOptions png, const BatchOptions& options);
 
 // What one input's job has to tell: each line ends in '\n'.
 class TJobReport {

@@ -41,7 +41,8 @@ int RunConvert(const ConvertOptions& options) {
     return 1;
   }
   try {
-    SaveByName(input.image, &input, options.files[1], options.png);
+    SaveByName(input.image, &input, options.files[1],
+               OneOutputPngOptions(options.png, options.batch));
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

@@ -178,9 +178,9 @@ int RunRecolour(const RecolourOptions& options) {
     TLoadedFile loaded;
     LoadAsOpenCommand(input, loaded);
     TBitmap result;
-    const RecolourReport report = RecolourFile(loaded, options.resolved, options.ramps,
-                                               options.output, ImageFormatOf(options.output),
-                                               options.png, result, ::isatty(STDERR_FILENO) == 1);
+    const RecolourReport report = RecolourFile(
+        loaded, options.resolved, options.ramps, options.output, ImageFormatOf(options.output),
+        OneOutputPngOptions(options.png, options.batch), result, ::isatty(STDERR_FILENO) == 1);
     if (const std::string line = ReportLine(input, report, options.ramps.layout); !line.empty())
       std::cerr << line << "\n";
   } catch (const std::exception& e) {

@@ -47,12 +47,17 @@ void SavePng(const TBitmap& image, const TLoadedFile* source, const std::string&
     png.ModificationTime = {};
   }
   png.StampTime = options.stampTime;
+  png.CompressionThreads = options.threads;
   if (options.smallest) {
     const auto candidates = BestCompressions();
     SaveFileReplacing(name, [&](TStream& stream) { WriteSmallestPng(png, stream, candidates); });
     return;
   }
   png.RowFilter = rfByImageKind;
+  // Speed first: zlib's default level takes several times as long for sprites some 5-15%
+  // smaller (a sheet of them up to a third), and on noisy true-colour images, where the time
+  // goes, it is slower still and no smaller. --best is there for the smallest file.
+  png.CompressionLevel = 1;
   png.SaveToFile(name);
 }
 

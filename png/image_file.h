@@ -43,8 +43,11 @@ void LoadInFormat(const std::string& name, ImageFormat format, TLoadedFile& file
 struct TPngSaveOptions {
   // tIME with the time of saving; off, the graphic's ModificationTime (none when it is unset).
   bool stampTime = false;
-  // The smallest file of BestCompressions() instead of the row filters by image kind.
+  // The smallest file of BestCompressions() instead of the row filters by image kind at
+  // zlib's fastest level.
   bool smallest = false;
+  // Threads that may deflate a large image at once; the file is the same for any number.
+  int threads = 1;
 };
 
 // Writes `image` under `name`: PNG when the name picks PNG, BMP for any other name, as the save

@@ -42,6 +42,7 @@ void TOrbPNG::Assign(const TGraphic* source) {
     CompressionStrategy = png->CompressionStrategy;
     CompressionMemLevel = png->CompressionMemLevel;
     CompressionWindowBits = png->CompressionWindowBits;
+    CompressionThreads = png->CompressionThreads;
     Interlace = png->Interlace;
     Greyscale = png->Greyscale;
     Comment = png->Comment;

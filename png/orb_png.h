@@ -72,6 +72,8 @@ class TOrbPNG : public TGraphic {
   int CompressionStrategy = -1;
   int CompressionMemLevel = 8;
   int CompressionWindowBits = 15;
+  // Threads that may deflate a large image's data at once; the file is the same for any number.
+  int CompressionThreads = 1;
   uint8_t Interlace = 0;
   bool Greyscale = false;
   std::unique_ptr<TBitmap> AlphaBitmap;

@@ -15,6 +15,7 @@
 #include "image/stream.h"
 #include "png/encode/png_filter_choice.h"
 #include "png/encode/png_write_plan.h"
+#include "png/encode/segmented_deflate.h"
 #include "png/orb_png.h"
 #include "png/png_error.h"
 #include "png/png_passes.h"
@@ -59,60 +60,133 @@ class ChunkWriter {
   TStream& out_;
 };
 
-struct ZlibSettings {
-  int level, strategy, memLevel, windowBits;
+// The deflate stream of one thread, kept from one image to the next: starting a stream
+// allocates and clears some 256 KiB, more than deflating a whole sprite costs. A reset stream
+// deflates exactly as a new one.
+class KeptDeflateStream {
+ public:
+  KeptDeflateStream() = default;
+  ~KeptDeflateStream() {
+    if (live_) deflateEnd(&stream_);
+  }
+  KeptDeflateStream(const KeptDeflateStream&) = delete;
+  KeptDeflateStream& operator=(const KeptDeflateStream&) = delete;
+
+  bool Busy() const { return busy_; }
+
+  // The stream, ready to deflate with these settings, until Release.
+  z_stream& Take(const ZlibSettings& z) {
+    const bool same = live_ && z.level == z_.level && z.strategy == z_.strategy &&
+                      z.memLevel == z_.memLevel && z.windowBits == z_.windowBits;
+    if (same && deflateReset(&stream_) != Z_OK) throw EOrbPNG(pngmsg::kWriteZlib);
+    if (!same) {
+      if (live_) deflateEnd(&stream_);
+      live_ = false;
+      stream_ = z_stream{};
+      stream_.zalloc = &ZlibHeapAlloc;
+      stream_.zfree = &ZlibHeapFree;
+      const int result =
+          deflateInit2(&stream_, z.level, Z_DEFLATED, z.windowBits, z.memLevel, z.strategy);
+      if (result == Z_MEM_ERROR) throw EOutOfResources(msg::kOutOfResources);
+      if (result != Z_OK) throw EOrbPNG(pngmsg::kWriteZlib);
+      live_ = true;
+      z_ = z;
+    }
+    busy_ = true;
+    return stream_;
+  }
+  void Release() { busy_ = false; }
+
+ private:
+  z_stream stream_{};
+  ZlibSettings z_{};
+  bool live_ = false;
+  bool busy_ = false;
 };
 
+thread_local KeptDeflateStream threadDeflateStream;
+
 // Deflates the image data as it comes and writes an IDAT chunk whenever a chunk's worth of
-// compressed bytes is ready.
+// compressed bytes is ready. Data of more than one piece is deflated in pieces, on up to
+// `threads` threads; less, as one stream.
 class ImageDataWriter {
  public:
-  ImageDataWriter(ChunkWriter& chunks, int chunkSize, const ZlibSettings& z)
+  ImageDataWriter(ChunkWriter& chunks, int chunkSize, const ZlibSettings& z, uint64_t total,
+                  int threads)
       : chunks_(chunks), size_(uInt(chunkSize)), buffer_(std::make_unique<uint8_t[]>(size_)) {
-    stream_.zalloc = &ZlibHeapAlloc;
-    stream_.zfree = &ZlibHeapFree;
-    const int result =
-        deflateInit2(&stream_, z.level, Z_DEFLATED, z.windowBits, z.memLevel, z.strategy);
-    if (result == Z_MEM_ERROR) throw EOutOfResources(msg::kOutOfResources);
-    if (result != Z_OK) throw EOrbPNG(pngmsg::kWriteZlib);
-    stream_.next_out = buffer_.get();
-    stream_.avail_out = size_;
+    if (total > SegmentedDeflater::kPieceBytes) {
+      pieces_ = std::make_unique<SegmentedDeflater>(
+          z, threads, [this](const uint8_t* data, size_t size) { Put(data, size); });
+      return;
+    }
+    // A writer that writes while another is under way on this thread gets a stream of its own.
+    kept_ = threadDeflateStream.Busy() ? &own_ : &threadDeflateStream;
+    stream_ = &kept_->Take(z);
+    stream_->next_out = buffer_.get();
+    stream_->avail_out = size_;
   }
-  ~ImageDataWriter() { deflateEnd(&stream_); }
+  ~ImageDataWriter() {
+    if (kept_) kept_->Release();
+  }
   ImageDataWriter(const ImageDataWriter&) = delete;
   ImageDataWriter& operator=(const ImageDataWriter&) = delete;
 
   void Write(std::span<const uint8_t> bytes) {
-    stream_.next_in = const_cast<Bytef*>(bytes.data());
-    stream_.avail_in = uInt(bytes.size());
-    while (stream_.avail_in > 0) Deflate(Z_NO_FLUSH);
+    if (pieces_) return pieces_->Write(bytes);
+    stream_->next_in = const_cast<Bytef*>(bytes.data());
+    stream_->avail_in = uInt(bytes.size());
+    while (stream_->avail_in > 0) Deflate(Z_NO_FLUSH);
   }
 
   void Finish() {
+    if (pieces_) {
+      pieces_->Finish();
+      if (filled_ > 0) chunks_.Chunk("IDAT", buffer_.get(), filled_);
+      return;
+    }
     while (Deflate(Z_FINISH) != Z_STREAM_END) {
     }
-    if (stream_.avail_out < size_) Emit();
+    if (stream_->avail_out < size_) Emit();
   }
 
  private:
   int Deflate(int flush) {
-    const int result = deflate(&stream_, flush);
+    const int result = deflate(stream_, flush);
     if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
       throw EOrbPNG(pngmsg::kWriteZlib);
-    if (stream_.avail_out == 0) Emit();
+    if (stream_->avail_out == 0) Emit();
     return result;
   }
 
   void Emit() {
-    chunks_.Chunk("IDAT", buffer_.get(), size_ - stream_.avail_out);
-    stream_.next_out = buffer_.get();
-    stream_.avail_out = size_;
+    chunks_.Chunk("IDAT", buffer_.get(), size_ - stream_->avail_out);
+    stream_->next_out = buffer_.get();
+    stream_->avail_out = size_;
+  }
+
+  // Compressed bytes of the pieces, cut into chunks as one stream's would be.
+  void Put(const uint8_t* data, size_t size) {
+    while (size > 0) {
+      const size_t take = std::min(size, size_t(size_ - filled_));
+      std::memcpy(buffer_.get() + filled_, data, take);
+      filled_ += uInt(take);
+      data += take;
+      size -= take;
+      if (filled_ == size_) {
+        chunks_.Chunk("IDAT", buffer_.get(), filled_);
+        filled_ = 0;
+      }
+    }
   }
 
   ChunkWriter& chunks_;
-  z_stream stream_{};
   uInt size_;
   std::unique_ptr<uint8_t[]> buffer_;
+  KeptDeflateStream own_;
+  KeptDeflateStream* kept_ = nullptr;
+  z_stream* stream_ = nullptr;
+  std::unique_ptr<SegmentedDeflater> pieces_;
+  uInt filled_ = 0;
 };
 
 // The filter set for this image: the standard's advice for rfByImageKind, None for no set.
@@ -194,9 +268,17 @@ void WriteImageData(const TOrbPNG& png, const PngWritePlan& plan, const TPNGComp
   const auto rowBytes = [bits](int pixels) { return int(RowBytes(pixels, bits)); };
   const uint8_t filterSet = FilterSet(c.rowFilter, plan);
   PngRowFilter filter(filterSet, std::max(bits / 8, 1), rowBytes(width));
-  ImageDataWriter data(chunks, std::clamp(png.ChunkSize, 256, 100000), ZlibFor(c, filterSet));
-
   const bool adam7 = png.Interlace != 0;
+  uint64_t total = 0;  // bytes of filtered rows
+  for (int pass = 0; pass < (adam7 ? 7 : 1); ++pass) {
+    const PassGeometry g = adam7 ? kAdam7[pass] : kWholeImage;
+    const int pixels = PassCount(width, g.firstColumn, g.columnStep);
+    if (pixels > 0)
+      total += uint64_t(PassCount(height, g.firstRow, g.rowStep)) * (1 + rowBytes(pixels));
+  }
+  ImageDataWriter data(chunks, std::clamp(png.ChunkSize, 256, 100000), ZlibFor(c, filterSet), total,
+                       png.CompressionThreads);
+
   Bytes whole(adam7 ? size_t(rowBytes(width)) : 0);  // a row before its pass's pixels are picked
   SaveProgress progress(png, PassRowTotal(adam7 ? 1 : 0, height));
   int rowsDone = 0;

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "png/decode/png_unfilter.h"
 #include "png/encode/png_writer.h"
+#include "png/encode/segmented_deflate.h"
 #include "tests/png/png_round_trip.h"
 
 namespace tinct {
@@ -364,6 +366,93 @@ TEST(PngWriter, ImageDataComesInChunksOfTheSettingClampedTo256To100000) {
     for (size_t i = 0; i + 1 < sizes.size(); ++i) ASSERT_EQ(sizes[i], size_t(size)) << setting;
     EXPECT_LE(sizes.back(), size_t(size));
     EXPECT_GT(sizes.back(), 0u);
+  }
+}
+
+// Image data of more than a piece is deflated in pieces, several at once when the graphic may
+// use threads. The file must be the same for any number of them, and a whole zlib stream: zlib
+// (checking the joined check value), libpng and our reader read it, whether a piece ends a byte
+// past the data, exactly at its end (an empty last piece) or the data is one piece exactly
+// (one stream, as for any smaller image). Repeating rows make a piece's matches reach back into
+// the one before, through its dictionary.
+TEST(PngWriter, LargeImageDataIsTheSameFileOnAnyNumberOfThreads) {
+  struct Case {
+    const char* name;
+    int width, height, colorType, bits;
+    uint8_t interlace;
+    bool repeating;
+  };
+  const Case cases[] = {
+      {"one piece exactly", 511, 512, 0, 8, 0, true},    // 512 rows of 1 + 511 bytes
+      {"a piece and a byte", 52428, 5, 0, 8, 0, false},  // 5 x 52429
+      {"two pieces exactly", 511, 1024, 0, 8, 0, true},  // an empty last piece
+      {"noisy rgb", 300, 300, 2, 24, 0, false},          // 270,300
+      {"rgba interlaced", 260, 260, 6, 32, 1, true},     // seven passes, ~270 KB
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawImage image = RawImage::Random(c.width, c.height, c.bits, 3);
+    if (c.repeating)
+      for (int y = 0; y < c.height; ++y) image.rows[size_t(y)] = image.rows[size_t(y % 7)];
+    auto png = test::LoadPng(PngBuilder()
+                                 .Header(c.width, c.height, 8, c.colorType, c.interlace)
+                                 .ImageData(test::Deflate(test::FilteredData(image, c.interlace)))
+                                 .End()
+                                 .bytes());
+    png->Interlace = c.interlace;
+    png->StampTime = false;
+    png->RowFilter = rfAdaptive;
+    png->CompressionLevel = 1;
+    Bytes first;
+    for (int threads : {1, 2, 3}) {
+      png->CompressionThreads = threads;
+      const Bytes written = test::SavePng(*png);
+      if (threads == 1) first = written;
+      ASSERT_EQ(written, first) << threads << " threads";
+    }
+    ASSERT_FALSE(test::InflatedImageData(first).empty()) << "not a whole zlib stream";
+    test::ExpectLibpngReadsGraphic(*png, first);
+    test::ExpectReaderGivesGraphicBack(*png, first);
+  }
+}
+
+// The writer deflates the pieces' stream under zlib's own header for the settings.
+TEST(PngWriter, PiecesGoUnderTheHeaderZlibWritesForTheSettings) {
+  const Bytes data(1000, 7);
+  for (int level : {-1, 0, 1, 2, 5, 6, 7, 9}) {
+    for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED}) {
+      for (int windowBits : {9, 12, 15}) {
+        z_stream z{};
+        ASSERT_EQ(deflateInit2(&z, level, Z_DEFLATED, windowBits, 8, strategy), Z_OK);
+        uint8_t out[2048];
+        z.next_in = const_cast<Bytef*>(data.data());
+        z.avail_in = uInt(data.size());
+        z.next_out = out;
+        z.avail_out = sizeof out;
+        ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        deflateEnd(&z);
+        const auto header = SegmentedDeflater::Header({level, strategy, 8, windowBits});
+        EXPECT_EQ(header[0], out[0]) << level << " " << strategy << " " << windowBits;
+        EXPECT_EQ(header[1], out[1]) << level << " " << strategy << " " << windowBits;
+      }
+    }
+  }
+}
+
+// A thread keeps its deflate stream from one image to the next: an image written after others
+// with other settings is the file a new stream makes of it.
+TEST(PngWriter, AKeptStreamWritesWhatANewOneWrites) {
+  auto small = NoisyRgb(40, 30);
+  auto other = NoisyRgb(50, 20);
+  small->RowFilter = rfAdaptive;
+  small->StampTime = false;
+  Bytes fresh;
+  std::thread([&] { fresh = test::SavePng(*small); }).join();
+  for (int level : {9, 1, -1}) {
+    other->CompressionLevel = level;
+    other->CompressionStrategy = level == 9 ? Z_RLE : -1;
+    test::SavePng(*other);
+    EXPECT_EQ(test::SavePng(*small), fresh) << "after level " << level;
   }
 }
 
