@@ -152,6 +152,48 @@ TEST_F(BatchCli, OneJobAndFourWriteTheSameBytesAndLines) {
   }
 }
 
+// A 24-bit BMP of noise, `width` x `height`, bottom row first.
+std::string NoisyBmp(int width, int height) {
+  const uint32_t stride = (uint32_t(width) * 3 + 3) & ~3u, size = stride * uint32_t(height);
+  std::string bmp(54 + size, '\0');
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp[at + size_t(i)] = char(v >> (8 * i));
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put(2, uint32_t(bmp.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, uint32_t(width), 4);
+  put(22, uint32_t(height), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  put(34, size, 4);
+  uint32_t state = 1;
+  for (size_t i = 54; i < bmp.size(); ++i)
+    bmp[i] = char((state = state * 1103515245 + 12345) >> 16);
+  return bmp;
+}
+
+// With one output, -j gives its threads to deflating a large PNG: the file is the same for any
+// number of them (and, in the ThreadSanitizer build, no race).
+TEST_F(BatchCli, OneLargeOutputIsTheSameFileOnAnyNumberOfThreads) {
+  Write(Path("big.bmp"), NoisyBmp(400, 300));  // 360,300 bytes of PNG rows: two pieces
+  for (const std::string& command :
+       {"convert " + Path("big.bmp"), "recolour --swap red:blue " + Path("big.bmp") + " -o"}) {
+    SCOPED_TRACE(command);
+    std::string files[3];
+    for (int j = 1; j <= 3; ++j) {
+      const std::string out = Path("out" + std::to_string(j) + ".png");
+      ASSERT_EQ(Run(command + " " + out + " -j " + std::to_string(j)).status, 0);
+      files[j - 1] = Slurp(out);
+    }
+    EXPECT_GT(files[0].size(), 300000u);
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_EQ(files[2], files[0]);
+  }
+}
+
 // A folder's file is what recolour -o writes of it, read by its bytes whatever its name says,
 // and written in its own format.
 TEST_F(BatchCli, AFoldersFileIsWhatRecolourWritesOfIt) {
