@@ -34,13 +34,15 @@ void TfrmMain::OpenFile(const std::string& name) {
 void TfrmMain::LoadIntoBefore(const std::string& name) {
   // Any name but the four exact spellings is passed over without a word.
   if (ImageFormatOf(name) == ImageFormat::None) return;
-  TLoadedFile file;
+  auto loaded = std::make_shared<TLoadedFile>();
+  TLoadedFile& file = *loaded;
   LoadByName(name, file);
   if (file.png && file.image.Empty()) throw EInvalidGraphic(FormatMessage(kNoImageData, {name}));
   imgBefore->Picture().Bitmap().Assign(&file.image);
   lastOpenedPng_ = file.png != nullptr;
   beforeName_ = name;
   beforeOwnPalette_ = HasOwnPalette(file);
+  beforeAlphaSource_ = file.AlphaMask() ? std::move(loaded) : nullptr;
   ShowRampColoursOf(file.image);
 }
 
@@ -71,7 +73,10 @@ void TfrmMain::btnSaveClick() {
   }
   const auto name = platform_.dialogs.Execute(SaveDialogSpec());
   if (!name) return;
-  SaveByName(copy, nullptr, *name, TPngSaveOptions{.stampTime = true});
+  const TLoadedFile* source = resultAlphaSource_.get();
+  if (source && (source->image.Width() != copy.Width() || source->image.Height() != copy.Height()))
+    source = nullptr;
+  SaveByName(copy, source, *name, TPngSaveOptions{.stampTime = true});
 }
 
 TDialogSpec TfrmMain::SaveDialogSpec() const {

@@ -16,6 +16,8 @@
 
 namespace tinct {
 
+struct TLoadedFile;
+
 class TRecolourPass;
 struct RampOptions;
 
@@ -137,6 +139,10 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
   // back from "After" came from it.
   std::string beforeName_;
   bool beforeOwnPalette_ = false;
+  // The PNG file with an alpha channel that the "Before" image came from, and the one the result
+  // came from: saved as PNG, the result keeps that file's alpha and what else it held, as
+  // tinct-cli writes it. Null for any other file: its result is written as it stands.
+  std::shared_ptr<const TLoadedFile> beforeAlphaSource_, resultAlphaSource_;
   // Set while the window waits to learn its frame's size from the window manager.
   bool centreFramePending_ = false;
   std::array<TPaletteEntry, 256> paletteTable_{};

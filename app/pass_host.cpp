@@ -62,6 +62,7 @@ void TfrmMain::PassCompleted(const TBitmap& result) {
   // replaced by its scaled copy.
   imgAfter->Picture().Assign(&result);
   buffer->Assign(imgAfter->Picture().Graphic());
+  resultAlphaSource_ = beforeAlphaSource_;
   ShowZoomed(*buffer, ZoomFactor());
 }
 

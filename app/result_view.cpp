@@ -27,7 +27,9 @@ void TfrmMain::rgClick() {
 }
 
 void TfrmMain::btnAtoBClick() {
-  if (resultBuffer_) imgBefore->Picture().Bitmap().Assign(resultBuffer_.get());
+  if (!resultBuffer_) return;
+  imgBefore->Picture().Bitmap().Assign(resultBuffer_.get());
+  beforeAlphaSource_ = resultAlphaSource_;
 }
 
 }  // namespace tinct

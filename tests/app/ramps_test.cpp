@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "app/ramp_colours.h"
@@ -15,6 +16,8 @@
 #include "image/canvas.h"
 #include "image/exceptions.h"
 #include "image/palette.h"
+#include "png/image_file.h"
+#include "png/orb_png.h"
 #include "recolour/ramp.h"
 #include "recolour/recolour_pass.h"
 #include "scripted_platform.h"
@@ -295,6 +298,42 @@ TEST_F(RampsTest, AnRgbaSpriteIsRecolouredThroughThePaletteFile) {
     EXPECT_GT(swapped, 0);
     ui.btnAtoB->click();
   }
+
+  // Saved as PNG, the result keeps the alpha of the file it came from, through the copy-backs
+  // and whatever is opened after the pass; a palette PNG's result is written as it stands.
+  TLoadedFile mage;
+  LoadByName(examples + "mage.png", mage);
+  ASSERT_NE(mage.AlphaMask(), nullptr);
+  // A palette PNG with gAMA and a comment, which its result does not carry.
+  TOrbPNG slimeFile;
+  slimeFile.LoadFromFile(examples + "slime.png");
+  slimeFile.Gamma = 0.45455;
+  slimeFile.Comment = "a comment";
+  slimeFile.SaveToFile(dir.Path("slime.png"));
+  window.form->OpenFile(dir.Path("slime.png"));
+  const std::string saved = dir.Path("mage-gold.png");
+  window.dialogs.answers.push_back(saved);
+  ui.btnSave->click();
+  TLoadedFile written;
+  LoadByName(saved, written);
+  ASSERT_NE(written.AlphaMask(), nullptr);
+  TBitmap& result = *window.form->ResultBuffer();
+  for (int y = 0; y < result.Height(); ++y) {
+    ASSERT_EQ(0, std::memcmp(written.AlphaMask()->Image().Row(y), mage.AlphaMask()->Image().Row(y),
+                             size_t(result.Width())));
+    for (int x = 0; x < result.Width(); ++x)
+      ASSERT_EQ(written.image.Canvas().Pixels(x, y), result.Canvas().Pixels(x, y)) << x << "," << y;
+  }
+
+  ui.btnChange->click();  // the slime, opened last
+  const std::string slime = dir.Path("slime-out.png");
+  window.dialogs.answers.push_back(slime);
+  ui.btnSave->click();
+  TLoadedFile plain;
+  LoadByName(slime, plain);
+  EXPECT_EQ(plain.AlphaMask(), nullptr);
+  EXPECT_EQ(plain.png->Gamma, 0.0);
+  EXPECT_EQ(plain.png->Comment, "");
 }
 
 // A layout that reaches past the palette of the image opened is told when the pass would need
