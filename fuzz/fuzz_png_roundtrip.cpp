@@ -16,6 +16,8 @@ namespace {
 void WriteAndReadBack(tinct::TOrbPNG& png, uint8_t filters) {
   png.StampTime = false;
   png.RowFilter = filters;
+  // A large image's data goes in pieces, on two threads when a bit the filters leave says so.
+  png.CompressionThreads = (filters & 0x40) ? 2 : 1;
   tinct::TMemoryStream written;
   try {
     png.SaveToStream(written);
