@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 // What one job keeps from one input to the next.
 struct TFileJob {
   TLoadedFile loaded;
+  std::vector<uint8_t> bytes;  // the file as read
   TBitmap result;
   fs::path madeFolder;  // the output folder made last, not asked for again
 };
@@ -55,7 +56,7 @@ int RunFileBatch(const FileBatch& batch) {
       inputs, batch.batch, [&](const TBatchInput& input, unsigned worker, TJobReport& report) {
         TFileJob& job = jobs[worker];
         const fs::path output = outputOf(input);
-        LoadAsOpenCommand(input.path, input.kind, job.loaded);
+        LoadAsOpenCommand(input.path, input.kind, job.loaded, job.bytes);
         if (output.parent_path() != job.madeFolder) {
           fs::create_directories(output.parent_path());
           job.madeFolder = output.parent_path();

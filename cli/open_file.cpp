@@ -7,12 +7,14 @@
 namespace tinct {
 
 void LoadAsOpenCommand(const std::string& name, TLoadedFile& file) {
-  LoadAsOpenCommand(name, ImageFormatOf(name), file);
+  std::vector<uint8_t> bytes;
+  LoadAsOpenCommand(name, ImageFormatOf(name), file, bytes);
 }
 
-void LoadAsOpenCommand(const std::string& name, ImageFormat format, TLoadedFile& file) {
+void LoadAsOpenCommand(const std::string& name, ImageFormat format, TLoadedFile& file,
+                       std::vector<uint8_t>& bytes) {
   TLoadedFile loaded;
-  LoadInFormat(name, format, loaded);
+  LoadInFormat(name, format, loaded, bytes);
   if (loaded.png && loaded.image.Empty()) throw ENoImageData();
   file.name = loaded.name;
   file.image.Assign(&loaded.image);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "image/exceptions.h"
 #include "png/image_file.h"
@@ -24,8 +26,10 @@ class ENoImageData : public Exception {
 
 // LoadByName, and a PNG without image data fails with ENoImageData and leaves `file` as it was.
 void LoadAsOpenCommand(const std::string& name, TLoadedFile& file);
-// The same in a format the caller chose (LoadInFormat).
-void LoadAsOpenCommand(const std::string& name, ImageFormat format, TLoadedFile& file);
+// The same in a format the caller chose (LoadInFormat), the file read into `bytes`, which a
+// batch's job keeps from one input to the next.
+void LoadAsOpenCommand(const std::string& name, ImageFormat format, TLoadedFile& file,
+                       std::vector<uint8_t>& bytes);
 
 // What --help says of PNG output.
 inline constexpr const char* kPngOutputHelp =

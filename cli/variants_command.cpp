@@ -42,6 +42,7 @@ std::string SheetClash(const VariantsOptions& options) {
 // What one job keeps from one input to the next.
 struct TVariantsJob {
   TLoadedFile input;
+  std::vector<uint8_t> bytes;  // the file as read
   std::vector<TBitmap> tiles;  // tile k shows colour k
   fs::path madeFolder;         // the output folder made last
 };
@@ -52,7 +53,7 @@ std::string WriteVariants(const VariantsOptions& options, const TBatchInput& inp
                           TVariantsJob& job) {
   const int from = options.fromIndex;
   const int count = options.ramps.layout.Count();
-  LoadAsOpenCommand(input.path, input.kind, job.input);
+  LoadAsOpenCommand(input.path, input.kind, job.input, job.bytes);
   if (job.tiles.empty()) job.tiles = std::vector<TBitmap>(size_t(count));  // no copy of a bitmap
   job.tiles[size_t(from)].Assign(&job.input.image);
   std::string report;

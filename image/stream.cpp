@@ -1,15 +1,18 @@
 #include "image/stream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "image/exceptions.h"
+#include "image/scope_exit.h"
 
 namespace tinct {
 
@@ -88,6 +91,8 @@ TFileStream::TFileStream(const std::string& name, TFileMode mode) {
     file_ = std::fopen(name.c_str(), mode == TFileMode::CreateNew ? "wbx" : "wb");
     if (!file_) throw EFCreateError(FormatMessage(msg::kFileCreate, {name}));
   }
+  buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
 }
 
 TFileStream::~TFileStream() {
@@ -115,10 +120,37 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& name) {
-  TFileStream file(name, TFileMode::OpenRead);
-  std::vector<uint8_t> bytes(size_t(file.Size()));
-  file.ReadBuffer(bytes.data(), bytes.size());
+  std::vector<uint8_t> bytes;
+  ReadWholeFile(name, bytes);
   return bytes;
+}
+
+void ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EFOpenError(FormatMessage(msg::kFileOpen, {name}));
+  const ScopeExit closeFile([fd] { ::close(fd); });
+  struct stat info {};
+  // A folder opens, but holds no bytes to read.
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
+    throw EFOpenError(FormatMessage(msg::kFileOpen, {name}));
+  // A regular file is taken at the size it has now, without a last read to find its end; a
+  // file of no known size grows the buffer as it comes.
+  const bool sized = S_ISREG(info.st_mode);
+  size_t got = 0;
+  bytes.resize(sized ? size_t(info.st_size) : 65536);
+  for (;;) {
+    if (got == bytes.size()) {
+      if (sized) break;
+      bytes.resize(2 * bytes.size());
+    }
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw EReadError(msg::kStreamRead);
+    if (n == 0) break;  // shorter than it was when asked
+    got += size_t(n);
+  }
+  bytes.resize(got);
 }
 
 namespace {
@@ -130,10 +162,11 @@ std::unique_ptr<TFileStream> CreateBeside(const std::filesystem::path& target, s
   static std::atomic<unsigned> counter = 0;
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   // A hidden name of the target's, with this process and a count to tell attempts apart.
+  static const std::string process = std::to_string(::getpid());
   std::string stem = ".";
   stem += target.filename().string();
   stem += '.';
-  stem += std::to_string(::getpid());
+  stem += process;
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = (folder / (stem + "-" + std::to_string(counter++) + ".tmp")).string();
     try {
@@ -152,14 +185,16 @@ void SaveFileReplacing(const std::string& name, const std::function<void(TStream
   namespace fs = std::filesystem;
   const auto cannotCreate = [&] { return EFCreateError(FormatMessage(msg::kFileCreate, {name})); };
   std::error_code ec;
-  // A link is written through: the file it names gets the new contents.
+  // A link is written through: the file it names gets the new contents. One lstat tells a
+  // plain file, or no file, at once.
   fs::path target = name;
-  if (fs::is_symlink(target, ec)) {
+  struct stat existing {};
+  bool exists = ::lstat(target.c_str(), &existing) == 0;
+  if (exists && S_ISLNK(existing.st_mode)) {
     const fs::path resolved = fs::canonical(target, ec);
     if (!ec) target = resolved;
+    exists = ::stat(target.c_str(), &existing) == 0;
   }
-  struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
   // A file that may not be written stays as it is, as an open for writing would leave it.
   if (exists && (S_ISDIR(existing.st_mode) || ::access(target.c_str(), W_OK) != 0))
     throw cannotCreate();

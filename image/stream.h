@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -93,11 +94,20 @@ class TFileStream : public TStream {
   void Flush();
 
  private:
+  // The stream's own buffer, given before any transfer: the C library would otherwise ask the
+  // file's block size with an fstat of its own.
+  static constexpr size_t kBufferSize = 65536;
+  std::unique_ptr<char[]> buffer_;
   std::FILE* file_ = nullptr;
 };
 
-// Reads a whole file into memory (EFOpenError when it cannot be opened).
+// Reads a whole file into memory (EFOpenError when it cannot be opened, as TFileStream's
+// OpenRead; EReadError when the system fails a read).
 std::vector<uint8_t> ReadWholeFile(const std::string& name);
+// The same into `bytes`, whose old contents go and whose storage stays: a batch reads every
+// file into one buffer. A regular file costs one open, one fstat, one read and one close; a
+// pipe or device is read until its end.
+void ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes);
 
 // Makes the file `name` from what `write` puts into the stream, so that no half-written file is
 // ever left under that name: the bytes go into a new file beside it, which then takes its place

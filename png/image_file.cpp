@@ -13,16 +13,16 @@ namespace {
 
 // What the picture does for a ".bmp" name, without asking the name: a BMP found by its bytes
 // may have none.
-void LoadBmp(const std::string& name, TLoadedFile& file) {
+void LoadBmp(TStream& bytes, TLoadedFile& file) {
   TBitmap bitmap;
-  bitmap.LoadFromFile(name);
+  bitmap.LoadFromStream(bytes);
   file.image.Assign(&bitmap);
   file.png.reset();
 }
 
-void LoadPng(const std::string& name, TLoadedFile& file) {
+void LoadPng(TStream& bytes, TLoadedFile& file) {
   auto png = std::make_unique<TOrbPNG>();
-  png->LoadFromFile(name);
+  png->LoadFromStream(bytes);
   file.image.Assign(png.get());
   file.png = std::move(png);
 }
@@ -65,7 +65,7 @@ void SavePng(const TBitmap& image, const TLoadedFile* source, const std::string&
 struct TFormatEntry {
   ImageFormat format;
   std::string_view extensions[2];
-  void (*load)(const std::string& name, TLoadedFile& file);
+  void (*load)(TStream& bytes, TLoadedFile& file);
   void (*save)(const TBitmap& image, const TLoadedFile* source, const std::string& name,
                const TPngSaveOptions& options);
 };
@@ -112,9 +112,18 @@ void LoadByName(const std::string& name, TLoadedFile& file) {
 }
 
 void LoadInFormat(const std::string& name, ImageFormat format, TLoadedFile& file) {
+  std::vector<uint8_t> bytes;
+  LoadInFormat(name, format, file, bytes);
+}
+
+void LoadInFormat(const std::string& name, ImageFormat format, TLoadedFile& file,
+                  std::vector<uint8_t>& bytes) {
   const TFormatEntry* entry = EntryOf(format);
   if (!entry) throw Exception(kNoImageFormat);
-  entry->load(name, file);
+  // Read whole, once: the readers then work on the bytes in place.
+  ReadWholeFile(name, bytes);
+  TBorrowedMemoryStream stream(bytes);
+  entry->load(stream, file);
   file.name = name;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "image/bitmap.h"
 #include "image/exceptions.h"
@@ -38,6 +40,10 @@ void LoadByName(const std::string& name, TLoadedFile& file);
 // The same in a format the caller chose, whatever the name says: a file found in a folder is
 // read by what its first bytes are. ImageFormat::None fails with kNoImageFormat.
 void LoadInFormat(const std::string& name, ImageFormat format, TLoadedFile& file);
+// The same with the file's bytes read into `bytes`, whose storage a caller loading many files
+// keeps from one to the next.
+void LoadInFormat(const std::string& name, ImageFormat format, TLoadedFile& file,
+                  std::vector<uint8_t>& bytes);
 
 // How PNG files are encoded.
 struct TPngSaveOptions {
