@@ -36,17 +36,4 @@ std::filesystem::path ResolvedPath(const std::filesystem::path& name) {
   return path;
 }
 
-std::filesystem::path TPathResolver::operator()(const std::filesystem::path& name) {
-  namespace fs = std::filesystem;
-  const fs::path file = name.filename();
-  if (file.empty() || file == "." || file == "..") return ResolvedPath(name);
-  const fs::path parent = name.has_parent_path() ? name.parent_path() : fs::path(".");
-  auto folder = folders_.find(parent);
-  if (folder == folders_.end()) folder = folders_.emplace(parent, ResolvedPath(parent)).first;
-  fs::path path = folder->second / file;
-  std::error_code error;
-  if (fs::is_symlink(path, error)) path = ResolvedPath(path);
-  return path;
-}
-
 }  // namespace tinct

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,15 +42,5 @@ void AddPngSaveFlags(CLI::App& command, TPngSaveOptions& options);
 // The file a name stands for, through links where they can be followed, for telling whether two
 // names would write one file.
 std::filesystem::path ResolvedPath(const std::filesystem::path& name);
-
-// ResolvedPath for many names in few folders: each folder is resolved once, and then only a
-// name that is itself a link is followed.
-class TPathResolver {
- public:
-  std::filesystem::path operator()(const std::filesystem::path& name);
-
- private:
-  std::map<std::filesystem::path, std::filesystem::path> folders_;
-};
 
 }  // namespace tinct

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "cli/open_file.h"
+#include "cli/path_resolver.h"
 
 namespace tinct {
 

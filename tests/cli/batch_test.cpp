@@ -248,6 +248,28 @@ TEST_F(BatchCli, OutputsThatWouldReplaceAnInputOrAnotherOutputAreRefused) {
   EXPECT_EQ(Tree(dir_ / "one"), before);
 }
 
+// In a batch of many files, an output that is a link to an input is refused, whether it comes
+// before or after the output folder is listed once instead of asked about name by name.
+TEST_F(BatchCli, AnOutputThatLinksToAnInputIsRefusedInALargeBatch) {
+  const std::string slime = Slurp(kExamples / "slime.png");
+  for (int i = 0; i < 40; ++i) Write(in_ / ("s" + std::to_string(100 + i) + ".png"), slime);
+  for (const int linked : {101, 139}) {
+    SCOPED_TRACE(linked);
+    fs::remove_all(dir_ / "res");
+    fs::create_directories(dir_ / "res");
+    const std::string link = Path("res/s" + std::to_string(linked) + ".png");
+    fs::create_symlink(in_ / "s100.png", link);
+    const CliResult r = Run("recolour --swap green:blue " + in_.string() + " -d " + Path("res"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(Path("in/s" + std::to_string(linked) + ".png") + ": not written: " + link +
+                         " is an input"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("39 written, 1 failed"), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(in_ / "s100.png"), slime);
+  }
+}
+
 // An output folder inside the input folder is not read back as input on the next run.
 TEST_F(BatchCli, TheOutputFolderInsideAnInputFolderIsNotTakenAsInput) {
   Write(in_ / "a.png", Slurp(kExamples / "slime.png"));
