@@ -7,6 +7,7 @@
 #include "cli/open_file.h"
 #include "cli/output_claims.h"
 #include "image/bitmap.h"
+#include "recolour/shade_map.h"
 
 namespace tinct {
 
@@ -19,6 +20,7 @@ struct TFileJob {
   TLoadedFile loaded;
   std::vector<uint8_t> bytes;  // the file as read
   TBitmap result;
+  TShadeMaps maps;      // sprites of one palette share them
   fs::path madeFolder;  // the output folder made last, not asked for again
 };
 
@@ -63,7 +65,7 @@ int RunFileBatch(const FileBatch& batch) {
         }
         const RecolourReport recoloured =
             RecolourFile(job.loaded, batch.swaps, batch.ramps, output.string(), formatOf(input),
-                         batch.png, job.result);
+                         batch.png, job.result, false, &job.maps);
         if (const std::string line = ReportLine(input.path, recoloured, batch.ramps.layout);
             !line.empty())
           report.Warning(line);

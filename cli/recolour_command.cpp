@@ -71,7 +71,7 @@ std::optional<RampSwap> ParseSwap(const std::string& text, const TRampLayout& la
 
 RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
                         const TPaletteTable& table, const TRampLayout& layout,
-                        const std::string& name, TBitmap& result) {
+                        const std::string& name, TBitmap& result, TShadeMaps* maps) {
   RecolourReport report;
   report.unchanged = true;
   TBitmap image;
@@ -80,6 +80,7 @@ RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
   CliHost host(name, !name.empty() && ::isatty(STDERR_FILENO) == 1);
   TRecolourPass pass(host, colours, &layout);
   pass.SetSnapshot(false);  // the table already holds the ramps' colours
+  if (maps) pass.ShareShadeMaps(*maps);
   for (size_t i = 0; i < swaps.size(); ++i) {
     host.swap = swaps[i];
     host.step = std::to_string(i + 1) + "/" + std::to_string(swaps.size());
@@ -97,14 +98,15 @@ RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
 
 RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
                             const RampOptions& ramps, const std::string& output, ImageFormat format,
-                            const TPngSaveOptions& options, TBitmap& result, bool showProgress) {
+                            const TPngSaveOptions& options, TBitmap& result, bool showProgress,
+                            TShadeMaps* maps) {
   RecolourReport report;
   TBitmap image;
   if (swaps.empty()) {
     image.Assign(&input.image);  // a copy in another format: no ramp is asked for
   } else if (const std::optional<TPaletteTable> table = RampTable(input, ramps)) {
     report = RunSwaps(input.image, swaps, *table, ramps.layout,
-                      showProgress ? input.name : std::string(), image);
+                      showProgress ? input.name : std::string(), image, maps);
   } else {
     report.needsPalette = true;
     report.unchanged = true;

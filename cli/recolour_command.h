@@ -17,6 +17,7 @@ class App;
 namespace tinct {
 
 class TBitmap;
+class TShadeMaps;
 
 // One pass: the colour to replace and the colour put in its place, as indices of the layout.
 struct RampSwap {
@@ -46,19 +47,21 @@ struct RecolourReport {
 // Runs the swaps in order over `input` as convert followed by copy-back would, comparing with
 // and writing the colours `table` holds (the image's palette is not taken again), the swaps'
 // colours being indices of `layout`, and gives `result` the image they leave. `name` is what
-// the progress line on a terminal names; empty, none is drawn.
+// the progress line on a terminal names; empty, none is drawn. `maps`, when given, keeps the
+// passes' shade maps for the next call (a batch's job gives its own).
 RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
                         const TPaletteTable& table, const TRampLayout& layout,
-                        const std::string& name, TBitmap& result);
+                        const std::string& name, TBitmap& result, TShadeMaps* maps = nullptr);
 
 // Runs the swaps in order over the loaded file's image as convert followed by copy-back would,
 // with the ramps' colours RampTable gives (no swap: the image as it is), and writes the result
 // to `output` in `format` as SaveInFormat does; `result` is given the image written.
-// `showProgress` draws each pass's numbers on stderr (one file, on a terminal).
+// `showProgress` draws each pass's numbers on stderr (one file, on a terminal); `maps` is
+// RunSwaps'.
 RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
                             const RampOptions& ramps, const std::string& output, ImageFormat format,
                             const TPngSaveOptions& options, TBitmap& result,
-                            bool showProgress = false);
+                            bool showProgress = false, TShadeMaps* maps = nullptr);
 
 // "hero.png: no pixel shows the red ramp; written unchanged", or nothing when every swap found
 // its ramp.

@@ -11,6 +11,7 @@
 #include "cli/recolour_command.h"
 #include "cli/variant_sheet.h"
 #include "image/bitmap.h"
+#include "recolour/shade_map.h"
 
 namespace tinct {
 
@@ -44,6 +45,7 @@ struct TVariantsJob {
   TLoadedFile input;
   std::vector<uint8_t> bytes;  // the file as read
   std::vector<TBitmap> tiles;  // tile k shows colour k
+  TShadeMaps maps;             // inputs of one palette share them
   fs::path madeFolder;         // the output folder made last
 };
 
@@ -65,8 +67,9 @@ std::string WriteVariants(const VariantsOptions& options, const TBatchInput& inp
       job.madeFolder = name.parent_path();
     }
     const RampSwap swap{from, k};
-    const RecolourReport r = RecolourFile(job.input, {&swap, 1}, options.ramps, name.string(),
-                                          input.kind, options.png, job.tiles[size_t(k)]);
+    const RecolourReport r =
+        RecolourFile(job.input, {&swap, 1}, options.ramps, name.string(), input.kind, options.png,
+                     job.tiles[size_t(k)], false, &job.maps);
     report = ReportLine(input.path, r, options.ramps.layout);
   }
   if (options.sheet.empty()) return report;

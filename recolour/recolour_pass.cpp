@@ -46,7 +46,7 @@ void TRecolourPass::Run(const TBitmap& before) {
 bool TRecolourPass::RunCovered(const TBitmap& before, bool& swapped) {
   // The window is uncovered again however the pass ends; an error itself is the caller's to show.
   const ScopeExit uncover([this] {
-    map_.reset();
+    map_ = nullptr;
     source_ = nullptr;
     host_.SetProgressLabelVisible(false);
     host_.SetWaitPanelVisible(false);
@@ -61,7 +61,7 @@ bool TRecolourPass::RunCovered(const TBitmap& before, bool& swapped) {
   work->Assign(&before);
   workWritten_ = false;
   shown_ = 0;
-  map_.reset();
+  map_ = nullptr;
   host_.SetProgressMaximum(ProgressMaximumFor(int64_t(work->Width()) * work->Height()));
   host_.SetProgressPosition(0);
   maximum_ = host_.ProgressMaximum();
@@ -181,7 +181,11 @@ void TRecolourPass::RunPixels(TBitmap& work, int64_t first, int64_t last) {
         }
       }
     }
-    map_ = std::make_unique<TShadeMap>(work.Image(), from, to);
+    if (!maps_) {
+      ownMaps_ = std::make_unique<TShadeMaps>();
+      maps_ = ownMaps_.get();
+    }
+    map_ = &maps_->For(work.Image(), from, to);
     mapSource_ = source;
     mapTarget_ = target;
   }

@@ -13,6 +13,7 @@ class TBitmap;
 struct TBitmapImage;
 class TRampLayout;
 class TShadeMap;
+class TShadeMaps;
 
 inline constexpr const char* kStopPrompt = "処理を中断するにはここをクリックしてください。";
 // The stop label's caption once clicked; the pass stops when it finds it.
@@ -49,6 +50,9 @@ class TRecolourPass {
   void SetSnapshot(bool snapshot) { snapshot_ = snapshot; }
   // Whether the last completed or stopped pass wrote any pixel, even with its own colour.
   bool Wrote() const { return workWritten_; }
+  // Takes its shade maps from `maps` (which must outlive the pass) instead of its own, so that
+  // passes over many images share them.
+  void ShareShadeMaps(TShadeMaps& maps) { maps_ = &maps; }
 
  private:
   // The pass under the wait panel, up to the closing message; true when it completed.
@@ -74,7 +78,9 @@ class TRecolourPass {
   // The image the work copy was made from, while the work copy's own store is being filled from
   // it pixel by pixel as the walk goes; null while the two share and when the store came whole.
   const TBitmapImage* source_ = nullptr;
-  std::unique_ptr<TShadeMap> map_;
+  std::unique_ptr<TShadeMaps> ownMaps_;  // made when no shared ones were given
+  TShadeMaps* maps_ = nullptr;
+  const TShadeMap* map_ = nullptr;       // the one this pass works with, one of maps_
   int mapSource_ = -1, mapTarget_ = -1;  // the selections map_ was made for
 };
 

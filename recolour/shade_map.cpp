@@ -125,7 +125,13 @@ void RemapBgrx32(const TBitmapImage& from, TBitmapImage& to, int64_t first, int6
 
 TShadeMap::TShadeMap(const TBitmapImage& image, std::span<const TColor> from,
                      std::span<const TColor> to)
-    : layout_(image.Layout()) {
+    : bitsPerPixel_(image.bitsPerPixel),
+      compression_(image.compression),
+      masks_(image.masks),
+      colorTable_(image.colorTable),
+      from_(from.begin(), from.end()),
+      to_(to.begin(), to.end()),
+      layout_(image.Layout()) {
   if (image.Indexed()) {
     BuildIndexed(image, from, to);
   } else {
@@ -283,6 +289,23 @@ void TShadeMap::Apply(const TBitmapImage& from, TBitmapImage& to, int64_t first,
       for (size_t b = 0; b < bytes; ++b) out[b] = uint8_t(v >> (8 * b));
     }
   });
+}
+
+bool TShadeMap::MadeFor(const TBitmapImage& image, std::span<const TColor> from,
+                        std::span<const TColor> to) const {
+  return std::equal(from.begin(), from.end(), from_.begin(), from_.end()) &&
+         std::equal(to.begin(), to.end(), to_.begin(), to_.end()) &&
+         image.bitsPerPixel == bitsPerPixel_ && image.compression == compression_ &&
+         image.masks == masks_ && image.colorTable == colorTable_;
+}
+
+const TShadeMap& TShadeMaps::For(const TBitmapImage& image, std::span<const TColor> from,
+                                 std::span<const TColor> to) {
+  for (const std::unique_ptr<TShadeMap>& map : maps_)
+    if (map->MadeFor(image, from, to)) return *map;
+  if (maps_.size() == kKept) maps_.erase(maps_.begin());
+  maps_.push_back(std::make_unique<TShadeMap>(image, from, to));
+  return *maps_.back();
 }
 
 }  // namespace tinct

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -28,6 +29,11 @@ class TShadeMap {
   // the same image, or one of the same size and layout whose store is being filled as the pass
   // goes (of at least 8 bits a pixel: smaller pixels share their bytes with the next ones).
   void Apply(const TBitmapImage& from, TBitmapImage& to, int64_t first, int64_t last) const;
+
+  // Whether the map was made for an image of the same pixel format and colour table and for
+  // the same colours, so that it serves `image` exactly as a new one would.
+  bool MadeFor(const TBitmapImage& image, std::span<const TColor> from,
+               std::span<const TColor> to) const;
 
  private:
   // Open-addressed set of the source colours of a direct-colour image, with the colour bits a
@@ -83,6 +89,13 @@ class TShadeMap {
   void BuildDirect(const TBitmapImage& image, std::span<const TColor> from,
                    std::span<const TColor> to);
 
+  // What the map was made from: everything of the image that its building reads.
+  int bitsPerPixel_;
+  uint32_t compression_;
+  std::array<uint32_t, 3> masks_;
+  std::vector<TRGBQuad> colorTable_;
+  std::vector<TColor> from_, to_;
+
   PixelLayout layout_;
   std::array<uint8_t, 256> next_{};  // indexed: the value a pixel value ends with
   std::array<bool, 256> writes_{};   // indexed: whether that value is written at all
@@ -93,6 +106,20 @@ class TShadeMap {
   int slotShift_ = 32;
   size_t slotMask_ = 0;
   bool anyMatch_ = false;
+};
+
+// Shade maps kept from one pass to the next, so that sprites of one palette swapped between
+// the same colours share the map made for the first of them. A map is taken only when it was
+// made for the same format, colour table and colours (TShadeMap::MadeFor).
+class TShadeMaps {
+ public:
+  const TShadeMap& For(const TBitmapImage& image, std::span<const TColor> from,
+                       std::span<const TColor> to);
+
+ private:
+  // Enough for every swap of a layout's colours from one source (variants) on one palette.
+  static constexpr size_t kKept = 16;
+  std::vector<std::unique_ptr<TShadeMap>> maps_;  // the oldest first
 };
 
 }  // namespace tinct

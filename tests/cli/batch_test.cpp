@@ -10,12 +10,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/batch_runner.h"
 #include "cli/progress_line.h"
+#include "png/image_file.h"
+#include "tests/recolour/fixtures.h"
 #include "tests/support/cli_fixture.h"
 
 namespace tinct {
@@ -313,6 +316,46 @@ TEST_F(BatchCli, ProgressOnlyWhenAskedForOffATerminalAndQuietKeepsErrorsOnly) {
       Run("recolour --swap green:blue --quiet --progress " + in_.string() + " -d " + Path("res"))
           .status,
       2);
+}
+
+// A job keeps its shade maps from one file to the next: files whose palettes differ from the
+// file's before only where the swap's comparisons or writes would see it still get what each
+// gets alone. Every sprite shows each of its 256 entries once.
+TEST_F(BatchCli, FilesOfOtherPalettesOneAfterAnotherGetWhatEachGetsAlone) {
+  const std::vector<TPaletteEntry> first = test::DistinctPalette();
+  std::vector<int> indices(256);
+  std::iota(indices.begin(), indices.end(), 0);
+  // The other palette: the first's with entry `entry` given the colour of the first's `takes`
+  // (red's shades are entries 80-92, sky-blue's 16-28).
+  struct Case {
+    const char* what;
+    int entry, takes;
+  };
+  const Case cases[] = {
+      {"an entry outside the ramps shows a red shade", 5, 80},
+      {"a sky-blue shade's colour comes earlier in the palette", 16, 3},
+      {"two red shades of one colour", 82, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TPaletteEntry> other = first;
+    other[size_t(c.entry)] = first[size_t(c.takes)];
+    fs::remove_all(in_);
+    fs::remove_all(dir_ / "res");
+    fs::create_directories(in_);
+    for (int i = 0; i < 4; ++i) {
+      TBitmap sprite;
+      test::MakeIndexed8(sprite, 16, 16, i % 2 ? other : first, indices);
+      SaveByName(sprite, nullptr, (in_ / ("s" + std::to_string(i) + ".png")).string(), {});
+    }
+    const std::string swap = "recolour --swap red:sky-blue ";
+    ASSERT_EQ(Run(swap + "-j 1 " + in_.string() + " -d " + Path("res")).status, 0);
+    for (int i = 0; i < 4; ++i) {
+      const std::string name = "s" + std::to_string(i) + ".png";
+      ASSERT_EQ(Run(swap + (in_ / name).string() + " -o " + Path("alone.png")).status, 0);
+      EXPECT_EQ(Slurp(dir_ / "res" / name), Slurp(Path("alone.png"))) << name;
+    }
+  }
 }
 
 // A stop signal mid-batch: the files under way are finished, nothing half-written or

@@ -9,6 +9,7 @@
 #include "image/canvas.h"
 #include "image/pixel_rows.h"
 #include "recolour/recolour_pass.h"
+#include "recolour/shade_map.h"
 #include "scripted_host.h"
 
 namespace tinct {
@@ -76,6 +77,61 @@ std::unique_ptr<TBitmapImage> MakeLayout(const Layout& l, int w, int h) {
   return image;
 }
 
+// A random image of the layout: random pixels of `colours`, the row padding and the bits
+// beside each colour as a file may leave them (not zero); an indexed one with a random colour
+// table, cut to half its length when `shortTable`.
+template <typename Pick>
+std::unique_ptr<TBitmapImage> RandomImage(const Layout& layout, std::span<const TColor> colours,
+                                          std::mt19937& rng, Pick pick, bool shortTable) {
+  const int w = 1 + int(pick(37)), h = 1 + int(pick(9));
+  auto image = MakeLayout(layout, w, h);
+  for (uint8_t& b : image->pixels) b = uint8_t(rng());
+  for (TRGBQuad& q : image->colorTable) {
+    const TColor c = colours[pick(colours.size())];
+    q = {BlueOf(c), GreenOf(c), RedOf(c), 0};
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (image->Indexed()) {
+        // Values past a short colour table read black.
+        const uint32_t v = uint32_t(pick(size_t(1) << image->bitsPerPixel));
+        const int bits = image->bitsPerPixel, per = 8 / bits, shift = 8 - bits * (x % per + 1);
+        uint8_t& b = image->Row(y)[x / per];
+        b = uint8_t((b & ~(((1u << bits) - 1) << shift)) | (v << shift));
+      } else {
+        WritePixel(*image, x, y, ColorToBgrx(colours[pick(colours.size())]));
+      }
+    }
+  }
+  if (image->Indexed() && shortTable) image->colorTable.resize(image->colorTable.size() / 2);
+  return image;
+}
+
+template <typename Pick>
+TPaletteTable RandomTable(std::span<const TColor> colours, Pick pick) {
+  TPaletteTable table{};
+  for (TPaletteEntry& e : table) {
+    const TColor c = colours[pick(colours.size())];
+    e = {RedOf(c), GreenOf(c), BlueOf(c), 0};
+  }
+  return table;
+}
+
+// The pixels one pass over `before` leaves, with shade maps of its own or `shared` ones.
+TPixelBytes PassResult(const TBitmap& before, const TPaletteTable& table, int source, int target,
+                       TShadeMaps* shared = nullptr) {
+  ScriptedHost host;
+  host.source = source;
+  host.target = target;
+  host.due = DueFor(DispatchMode::Never);
+  TPaletteTable copy = table;
+  TRecolourPass pass(host, copy);
+  if (shared) pass.ShareShadeMaps(*shared);
+  pass.Run(before);
+  EXPECT_EQ(host.completions, 1);
+  return host.result.Image().pixels;
+}
+
 class ShadeMapAgrees : public ::testing::TestWithParam<Layout> {};
 
 TEST_P(ShadeMapAgrees, WithComparingEveryShadeThroughTheCanvas) {
@@ -87,33 +143,8 @@ TEST_P(ShadeMapAgrees, WithComparingEveryShadeThroughTheCanvas) {
     const Colours colours = round % 4 == 1   ? Colours(kApart)
                             : round % 4 == 3 ? Colours(kCrowding)
                                              : Colours(kColours);
-    TPaletteTable table{};
-    for (TPaletteEntry& e : table) {
-      const TColor c = colours[pick(colours.size())];
-      e = {RedOf(c), GreenOf(c), BlueOf(c), 0};
-    }
-    const int w = 1 + int(pick(37)), h = 1 + int(pick(9));
-    auto image = MakeLayout(GetParam(), w, h);
-    // Row padding and the bits beside each colour as a file may leave them: not zero.
-    for (uint8_t& b : image->pixels) b = uint8_t(rng());
-    for (TRGBQuad& q : image->colorTable) {
-      const TColor c = colours[pick(colours.size())];
-      q = {BlueOf(c), GreenOf(c), RedOf(c), 0};
-    }
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        if (image->Indexed()) {
-          // Values past a short colour table read black.
-          const uint32_t v = uint32_t(pick(size_t(1) << image->bitsPerPixel));
-          const int bits = image->bitsPerPixel, per = 8 / bits, shift = 8 - bits * (x % per + 1);
-          uint8_t& b = image->Row(y)[x / per];
-          b = uint8_t((b & ~(((1u << bits) - 1) << shift)) | (v << shift));
-        } else {
-          WritePixel(*image, x, y, ColorToBgrx(colours[pick(colours.size())]));
-        }
-      }
-    }
-    if (image->Indexed() && round % 3 == 0) image->colorTable.resize(image->colorTable.size() / 2);
+    const TPaletteTable table = RandomTable(colours, pick);
+    auto image = RandomImage(GetParam(), colours, rng, pick, round % 3 == 0);
     TBitmap before;
     before.SetImage(std::move(image));
 
@@ -139,15 +170,49 @@ TEST_P(ShadeMapAgrees, WithComparingEveryShadeThroughTheCanvas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, ShadeMapAgrees,
-                         ::testing::Values(Layout{"1bit", pf1bit, 1}, Layout{"2bit", pf4bit, 2},
-                                           Layout{"4bit", pf4bit, 4}, Layout{"8bit", pf8bit, 8},
-                                           Layout{"15bit", pf15bit, 16},
-                                           Layout{"16bit", pf16bit, 16},
-                                           Layout{"24bit", pf24bit, 24},
-                                           Layout{"32bit", pf32bit, 32},
-                                           Layout{"masked32", pf32bit, 30}),
+constexpr Layout kLayouts[] = {
+    {"1bit", pf1bit, 1},    {"2bit", pf4bit, 2},    {"4bit", pf4bit, 4},
+    {"8bit", pf8bit, 8},    {"15bit", pf15bit, 16}, {"16bit", pf16bit, 16},
+    {"24bit", pf24bit, 24}, {"32bit", pf32bit, 32}, {"masked32", pf32bit, 30}};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ShadeMapAgrees, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Passes that share their shade maps, as a batch's files do, give each image what a map of its
+// own gives it: images one after another that differ only in their layout (15- and 16-bit, 2-
+// and 4-bit), only in their colour table, or only in the swap's colours, and images that are
+// alike but for their pixels, which take the map made before.
+TEST(SharedShadeMaps, GiveEachImageWhatAMapOfItsOwnGives) {
+  std::mt19937 rng(11);
+  auto pick = [&](size_t n) { return size_t(rng() % n); };
+  TShadeMaps shared;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    using Colours = std::span<const TColor>;
+    const Colours colours = round % 2 ? Colours(kCrowding) : Colours(kColours);
+    TPaletteTable table = RandomTable(colours, pick);
+    const int source = int(pick(13)), target = int(pick(13));
+    for (const Layout& layout : kLayouts) {
+      SCOPED_TRACE(layout.name);
+      std::vector<TRGBQuad> lastTable;
+      for (int copy = 0; copy < 3; ++copy) {
+        auto image = RandomImage(layout, colours, rng, pick, false);
+        if (copy == 1 && image->Indexed()) image->colorTable = lastTable;  // only pixels differ
+        lastTable = image->colorTable;
+        TBitmap before;
+        before.SetImage(std::move(image));
+        EXPECT_EQ(PassResult(before, table, source, target, &shared),
+                  PassResult(before, table, source, target));
+        // The same image once more, the table's colours changed under the swap.
+        if (copy == 2) {
+          table = RandomTable(colours, pick);
+          EXPECT_EQ(PassResult(before, table, source, target, &shared),
+                    PassResult(before, table, source, target));
+        }
+      }
+    }
+  }
+}
 
 // The work copy takes the pixels the walk has not reached from the "Before" image as it goes:
 // after a selection that matches nothing, the rest of the image is the "Before" image's still.
