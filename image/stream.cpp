@@ -77,22 +77,46 @@ int64_t TBorrowedMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
   return int64_t(pos_);
 }
 
-TFileStream::TFileStream(const std::string& name, TFileMode mode) {
+namespace {
+
+std::FILE* OpenFile(const std::string& name, TFileMode mode) {
   if (mode == TFileMode::OpenRead) {
-    file_ = std::fopen(name.c_str(), "rb");
+    std::FILE* file = std::fopen(name.c_str(), "rb");
     struct stat info {};
-    if (file_ && (fstat(fileno(file_), &info) != 0 || S_ISDIR(info.st_mode))) {
-      std::fclose(file_);  // a folder opens, but holds no bytes to read
-      file_ = nullptr;
+    if (file && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
+      std::fclose(file);  // a folder opens, but holds no bytes to read
+      file = nullptr;
     }
-    if (!file_) throw EFOpenError(FormatMessage(msg::kFileOpen, {name}));
-  } else {
-    // "x": the file is made by this open, never an existing one (O_EXCL).
-    file_ = std::fopen(name.c_str(), mode == TFileMode::CreateNew ? "wbx" : "wb");
-    if (!file_) throw EFCreateError(FormatMessage(msg::kFileCreate, {name}));
+    if (!file) throw EFOpenError(FormatMessage(msg::kFileOpen, {name}));
+    return file;
   }
-  buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  // "x": the file is made by this open, never an existing one (O_EXCL).
+  std::FILE* file = std::fopen(name.c_str(), mode == TFileMode::CreateNew ? "wbx" : "wb");
+  if (!file) throw EFCreateError(FormatMessage(msg::kFileCreate, {name}));
+  return file;
+}
+
+}  // namespace
+
+TFileStream::TFileStream(const std::string& name, TFileMode mode)
+    : TFileStream(OpenFile(name, mode)) {}
+
+TFileStream::TFileStream(std::FILE* file)
+    : buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)), file_(file) {
   std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
+}
+
+std::unique_ptr<TFileStream> TFileStream::CreateUnnamed(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (!file) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
+  return std::make_unique<TFileStream>(file);
 }
 
 TFileStream::~TFileStream() {
@@ -109,6 +133,12 @@ size_t TFileStream::Write(const void* buffer, size_t count) {
 
 void TFileStream::Flush() {
   if (std::fflush(file_) != 0) throw EWriteError(msg::kStreamWrite);
+}
+
+bool TFileStream::LinkAs(const std::string& name) {
+  // The descriptor's own entry links it without the privilege an empty path needs.
+  const std::string self = "/proc/self/fd/" + std::to_string(::fileno(file_));
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
@@ -155,12 +185,40 @@ void ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
 
 namespace {
 
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+  return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
+// Cleared once a folder or the system shows it has no unnamed files to link.
+std::atomic<bool> unnamedFiles = true;
+
+// Writes a file that is not there yet as an unnamed file in its folder, linked under its name
+// once whole: one name made instead of a temporary's made and moved, and nothing left behind
+// whatever ends the process. False when it could not (the caller then takes a temporary),
+// having written nothing under any name.
+bool SaveUnnamed(const std::filesystem::path& target, const std::function<void(TStream&)>& write) {
+  if (!unnamedFiles.load(std::memory_order_relaxed)) return false;
+  const std::unique_ptr<TFileStream> file = TFileStream::CreateUnnamed(FolderOf(target).string());
+  if (!file) {
+    // A system or file system without unnamed files; a missing or read-only folder says
+    // nothing of the next one.
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) unnamedFiles = false;
+    return false;
+  }
+  write(*file);
+  file->Flush();
+  if (file->LinkAs(target.string())) return true;
+  // A file of that name came meanwhile: it is replaced as an existing one is.
+  if (errno != EEXIST) unnamedFiles = false;
+  return false;
+}
+
 // A new file beside `target` for its next contents, or none when the folder takes no new file.
 std::unique_ptr<TFileStream> CreateBeside(const std::filesystem::path& target, std::string& name) {
   namespace fs = std::filesystem;
   // Shared by every thread that saves: a batch writes several files at once.
   static std::atomic<unsigned> counter = 0;
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const fs::path folder = FolderOf(target);
   // A hidden name of the target's, with this process and a count to tell attempts apart.
   static const std::string process = std::to_string(::getpid());
   std::string stem = ".";
@@ -199,6 +257,7 @@ void SaveFileReplacing(const std::string& name, const std::function<void(TStream
   if (exists && (S_ISDIR(existing.st_mode) || ::access(target.c_str(), W_OK) != 0))
     throw cannotCreate();
 
+  if (!exists && SaveUnnamed(target, write)) return;
   std::string tempName;
   if (std::unique_ptr<TFileStream> temp = CreateBeside(target, tempName)) {
     try {

@@ -83,6 +83,11 @@ enum class TFileMode { OpenRead, Create, CreateNew };
 class TFileStream : public TStream {
  public:
   TFileStream(const std::string& name, TFileMode mode);
+  // Takes an open stream, which it closes.
+  explicit TFileStream(std::FILE* file);
+  // A file without a name in `folder`, which LinkAs names once it is written and which goes with
+  // its stream when it never is; null, with errno set, when none can be made there.
+  static std::unique_ptr<TFileStream> CreateUnnamed(const std::string& folder);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -92,6 +97,9 @@ class TFileStream : public TStream {
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   // Pushes buffered bytes to the file; fails with EWriteError when the system cannot take them.
   void Flush();
+  // Gives a CreateUnnamed file the name `name`, after a Flush; false, with errno set (EEXIST
+  // when the name is taken), when it cannot.
+  bool LinkAs(const std::string& name);
 
  private:
   // The stream's own buffer, given before any transfer: the C library would otherwise ask the
