@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 
 namespace tinct {
 
@@ -113,13 +115,70 @@ ImageFormat ImageFormatOfContent(const std::string& path) {
   return ImageFormatOf(path);
 }
 
+namespace {
+
+// Tells which given names are folders: by a stat each, or, for a folder that holds many of the
+// names, by the entry types of one listing of it. A batch's inputs are mostly the files of a
+// few folders, and the stats would all come before the first job starts.
+class TGivenNames {
+ public:
+  explicit TGivenNames(const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+      if (const auto place = PlaceOf(name)) ++folders_[place->first].given;
+  }
+
+  bool IsFolder(const std::string& name) {
+    if (const auto place = PlaceOf(name)) {
+      Folder& folder = folders_[place->first];
+      if (folder.given >= kListFrom && !folder.listed) List(place->first, folder);
+      if (const auto entry = folder.types.find(place->second); entry != folder.types.end()) {
+        if (entry->second == DT_DIR) return true;
+        if (entry->second == DT_REG) return false;
+      }
+    }
+    struct stat s {};
+    return ::stat(name.c_str(), &s) == 0 && S_ISDIR(s.st_mode);  // links, and names not listed
+  }
+
+ private:
+  static constexpr unsigned kListFrom = 32;  // fewer are cheaper asked one by one
+  struct Folder {
+    unsigned given = 0;
+    bool listed = false;
+    std::unordered_map<std::string, unsigned char> types;  // entry name -> d_type
+  };
+
+  // The folder a name lies in and its last part, when that part is a plain name.
+  static std::optional<std::pair<std::string, std::string>> PlaceOf(const std::string& name) {
+    const size_t slash = name.find_last_of('/');
+    const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (leaf.empty() || leaf == "." || leaf == "..") return std::nullopt;
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : name.substr(0, slash);
+    return std::pair{folder, leaf};
+  }
+
+  static void List(const std::string& path, Folder& folder) {
+    folder.listed = true;
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return;  // every name of it is asked on its own
+    while (const dirent* entry = ::readdir(dir)) folder.types.emplace(entry->d_name, entry->d_type);
+    ::closedir(dir);
+  }
+
+  std::unordered_map<std::string, Folder> folders_;
+};
+
+}  // namespace
+
 TBatchInputs CollectInputs(const std::vector<std::string>& names, bool recursive,
                            const std::string& skip) {
   TBatchInputs inputs;
   TFolderWalk walk(inputs, recursive, skip.empty() ? std::nullopt : IdOf(skip));
+  TGivenNames given(names);
   for (const std::string& name : names) {
-    struct stat s {};
-    if (::stat(name.c_str(), &s) == 0 && S_ISDIR(s.st_mode)) {
+    if (given.IsFolder(name)) {
       walk.Walk(name, name.back() == '/' ? name.size() : name.size() + 1);
       continue;
     }

@@ -273,6 +273,29 @@ TEST_F(BatchCli, AnOutputThatLinksToAnInputIsRefusedInALargeBatch) {
   }
 }
 
+// Many names given in one folder are told files or folders by one listing of it: a folder among
+// them is walked, a link to a file is a file, a name that is not there fails alone.
+TEST_F(BatchCli, ManyNamesInOneFolderAreToldFilesAndFoldersAlike) {
+  const std::string slime = Slurp(kExamples / "slime.png");
+  std::string names;
+  for (int i = 0; i < 36; ++i) {
+    const std::string name = "s" + std::to_string(100 + i) + ".png";
+    Write(in_ / name, slime);
+    names += " " + (in_ / name).string();
+  }
+  Write(in_ / "sub" / "deep.png", slime);
+  fs::create_symlink(in_ / "s100.png", in_ / "alias.png");
+  for (const char* name : {"sub", "alias.png", "missing.png"}) names += " " + (in_ / name).string();
+  const CliResult r = Run("recolour --swap red:blue -d " + Path("res") + names);
+  EXPECT_EQ(r.status, 1);
+  const auto written = Tree(dir_ / "res");
+  EXPECT_EQ(written.size(), 38u);
+  EXPECT_TRUE(written.count("deep.png"));
+  EXPECT_TRUE(written.count("alias.png"));
+  EXPECT_NE(r.err.find("missing.png"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("38 written, 1 failed"), std::string::npos) << r.err;
+}
+
 // An output folder inside the input folder is not read back as input on the next run.
 TEST_F(BatchCli, TheOutputFolderInsideAnInputFolderIsNotTakenAsInput) {
   Write(in_ / "a.png", Slurp(kExamples / "slime.png"));
