@@ -150,12 +150,13 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& name) {
-  std::vector<uint8_t> bytes;
-  ReadWholeFile(name, bytes);
+  TFileStream file(name, TFileMode::OpenRead);
+  std::vector<uint8_t> bytes(size_t(file.Size()));
+  file.ReadBuffer(bytes.data(), bytes.size());
   return bytes;
 }
 
-void ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
+bool ReadSmallFile(const std::string& name, std::vector<uint8_t>& bytes, size_t atMost) {
   bytes.clear();
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw EFOpenError(FormatMessage(msg::kFileOpen, {name}));
@@ -164,16 +165,11 @@ void ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
   // A folder opens, but holds no bytes to read.
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode))
     throw EFOpenError(FormatMessage(msg::kFileOpen, {name}));
-  // A regular file is taken at the size it has now, without a last read to find its end; a
-  // file of no known size grows the buffer as it comes.
-  const bool sized = S_ISREG(info.st_mode);
+  if (!S_ISREG(info.st_mode) || uint64_t(info.st_size) > atMost) return false;
+  // Taken at the size it has now, without a last read to find its end.
+  bytes.resize(size_t(info.st_size));
   size_t got = 0;
-  bytes.resize(sized ? size_t(info.st_size) : 65536);
-  for (;;) {
-    if (got == bytes.size()) {
-      if (sized) break;
-      bytes.resize(2 * bytes.size());
-    }
+  while (got < bytes.size()) {
     const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw EReadError(msg::kStreamRead);
@@ -181,6 +177,7 @@ void ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes) {
     got += size_t(n);
   }
   bytes.resize(got);
+  return true;
 }
 
 namespace {

@@ -112,10 +112,12 @@ class TFileStream : public TStream {
 // Reads a whole file into memory (EFOpenError when it cannot be opened, as TFileStream's
 // OpenRead; EReadError when the system fails a read).
 std::vector<uint8_t> ReadWholeFile(const std::string& name);
-// The same into `bytes`, whose old contents go and whose storage stays: a batch reads every
-// file into one buffer. A regular file costs one open, one fstat, one read and one close; a
-// pipe or device is read until its end.
-void ReadWholeFile(const std::string& name, std::vector<uint8_t>& bytes);
+// Reads a regular file of at most `atMost` bytes into `bytes`, whose old contents go and whose
+// storage stays (a batch reads every file into one buffer): one open, fstat, read and close.
+// False, having read nothing, for a larger file and for anything but a regular file (a pipe, a
+// device behind a link): those are for reading as a stream, whose reader stops where their
+// bytes stop making sense rather than holding all of them. Fails as ReadWholeFile does.
+bool ReadSmallFile(const std::string& name, std::vector<uint8_t>& bytes, size_t atMost);
 
 // Makes the file `name` from what `write` puts into the stream, so that no half-written file is
 // ever left under that name: the bytes go into a new file beside it, which then takes its place

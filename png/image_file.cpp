@@ -61,6 +61,9 @@ void SavePng(const TBitmap& image, const TLoadedFile* source, const std::string&
   png.SaveToFile(name);
 }
 
+// Files up to this size are read whole before they are decoded.
+constexpr size_t kReadWholeAtMost = size_t(16) << 20;
+
 // Every format a name can pick: the spellings of its extension, its reader and its writer.
 struct TFormatEntry {
   ImageFormat format;
@@ -120,10 +123,15 @@ void LoadInFormat(const std::string& name, ImageFormat format, TLoadedFile& file
                   std::vector<uint8_t>& bytes) {
   const TFormatEntry* entry = EntryOf(format);
   if (!entry) throw Exception(kNoImageFormat);
-  // Read whole, once: the readers then work on the bytes in place.
-  ReadWholeFile(name, bytes);
-  TBorrowedMemoryStream stream(bytes);
-  entry->load(stream, file);
+  // A file of a sprite's size is read whole, once, and the readers work on the bytes in place;
+  // anything larger or stranger is read as a stream, as far as its reader goes.
+  if (ReadSmallFile(name, bytes, kReadWholeAtMost)) {
+    TBorrowedMemoryStream stream(bytes);
+    entry->load(stream, file);
+  } else {
+    TFileStream stream(name, TFileMode::OpenRead);
+    entry->load(stream, file);
+  }
   file.name = name;
 }
 

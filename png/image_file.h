@@ -40,8 +40,9 @@ void LoadByName(const std::string& name, TLoadedFile& file);
 // The same in a format the caller chose, whatever the name says: a file found in a folder is
 // read by what its first bytes are. ImageFormat::None fails with kNoImageFormat.
 void LoadInFormat(const std::string& name, ImageFormat format, TLoadedFile& file);
-// The same with the file's bytes read into `bytes`, whose storage a caller loading many files
-// keeps from one to the next.
+// The same with a file of a sprite's size read whole into `bytes`, whose storage a caller
+// loading many files keeps from one to the next (a larger file, a pipe or a device is read as a
+// stream, as far as its reader goes).
 void LoadInFormat(const std::string& name, ImageFormat format, TLoadedFile& file,
                   std::vector<uint8_t>& bytes);
 

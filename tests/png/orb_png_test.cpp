@@ -145,5 +145,32 @@ TEST(OpenBranch, DecodedImageReplacesTheBitmapAndFailuresKeepIt) {
   fs::remove(bad);
 }
 
+// A file is read whole only when it is a regular file of a sprite's size: a larger one and a
+// device behind a link are read as a stream, as far as the reader goes, so that a name that
+// leads to endless bytes fails as soon as they make no PNG instead of filling memory.
+TEST(OpenBranch, LargeFilesAndDevicesAreReadOnlyAsFarAsTheReaderGoes) {
+  Bytes large = KeyedPalettePng();
+  large.resize(large.size() + (size_t(17) << 20));  // past IEND: never read
+  const std::string big = WriteFile("big.png", large);
+  const std::string endless = fs::temp_directory_path() / (std::to_string(::getpid()) + "_0.png");
+  fs::create_symlink("/dev/zero", endless);
+  const std::string folder = fs::temp_directory_path() / (std::to_string(::getpid()) + "_d.png");
+  fs::create_directory(folder);
+  TLoadedFile file;
+  LoadByName(big, file);
+  EXPECT_EQ(file.image.Width(), 7);
+  try {
+    LoadByName(endless, file);
+    FAIL();
+  } catch (const EOrbPNG& e) {
+    EXPECT_STREQ(e.what(), "PNG LoadStream: Not PNG Format");
+  }
+  EXPECT_THROW(LoadByName(folder, file), EFOpenError);
+  EXPECT_EQ(file.image.Width(), 7);
+  fs::remove(big);
+  fs::remove(endless);
+  fs::remove(folder);
+}
+
 }  // namespace
 }  // namespace tinct
