@@ -10,8 +10,9 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <unordered_map>
 #include <utility>
+
+#include "cli/folder_listing.h"
 
 namespace tinct {
 
@@ -118,36 +119,20 @@ ImageFormat ImageFormatOfContent(const std::string& path) {
 namespace {
 
 // Tells which given names are folders: by a stat each, or, for a folder that holds many of the
-// names, by the entry types of one listing of it. A batch's inputs are mostly the files of a
-// few folders, and the stats would all come before the first job starts.
+// names, by its listing's entry types. The stats would all come before the first job starts.
 class TGivenNames {
  public:
-  explicit TGivenNames(const std::vector<std::string>& names) {
-    for (const std::string& name : names)
-      if (const auto place = PlaceOf(name)) ++folders_[place->first].given;
-  }
-
   bool IsFolder(const std::string& name) {
     if (const auto place = PlaceOf(name)) {
-      Folder& folder = folders_[place->first];
-      if (folder.given >= kListFrom && !folder.listed) List(place->first, folder);
-      if (const auto entry = folder.types.find(place->second); entry != folder.types.end()) {
-        if (entry->second == DT_DIR) return true;
-        if (entry->second == DT_REG) return false;
-      }
+      const int type = listings_.TypeOf(place->first, place->second);
+      if (type == DT_DIR) return true;
+      if (type == DT_REG) return false;
     }
     struct stat s {};
     return ::stat(name.c_str(), &s) == 0 && S_ISDIR(s.st_mode);  // links, and names not listed
   }
 
  private:
-  static constexpr unsigned kListFrom = 32;  // fewer are cheaper asked one by one
-  struct Folder {
-    unsigned given = 0;
-    bool listed = false;
-    std::unordered_map<std::string, unsigned char> types;  // entry name -> d_type
-  };
-
   // The folder a name lies in and its last part, when that part is a plain name.
   static std::optional<std::pair<std::string, std::string>> PlaceOf(const std::string& name) {
     const size_t slash = name.find_last_of('/');
@@ -159,15 +144,7 @@ class TGivenNames {
     return std::pair{folder, leaf};
   }
 
-  static void List(const std::string& path, Folder& folder) {
-    folder.listed = true;
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir) return;  // every name of it is asked on its own
-    while (const dirent* entry = ::readdir(dir)) folder.types.emplace(entry->d_name, entry->d_type);
-    ::closedir(dir);
-  }
-
-  std::unordered_map<std::string, Folder> folders_;
+  TFolderListings listings_;
 };
 
 }  // namespace
@@ -176,7 +153,7 @@ TBatchInputs CollectInputs(const std::vector<std::string>& names, bool recursive
                            const std::string& skip) {
   TBatchInputs inputs;
   TFolderWalk walk(inputs, recursive, skip.empty() ? std::nullopt : IdOf(skip));
-  TGivenNames given(names);
+  TGivenNames given;
   for (const std::string& name : names) {
     if (given.IsFolder(name)) {
       walk.Walk(name, name.back() == '/' ? name.size() : name.size() + 1);
