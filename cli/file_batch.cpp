@@ -6,6 +6,7 @@
 #include "cli/folder_walk.h"
 #include "cli/open_file.h"
 #include "cli/output_claims.h"
+#include "cli/path_resolver.h"
 #include "image/bitmap.h"
 #include "recolour/shade_map.h"
 
@@ -38,7 +39,8 @@ CLI::Option* AddFolderOutputOptions(CLI::App& command, std::string& dir, std::st
 }
 
 int RunFileBatch(const FileBatch& batch) {
-  TBatchInputs inputs = CollectInputs(batch.inputs, batch.batch.recursive, batch.dir);
+  TPathResolver paths;
+  TBatchInputs inputs = CollectInputs(batch.inputs, batch.batch.recursive, batch.dir, paths);
   const auto outputOf = [&](const TBatchInput& input) {
     fs::path output = fs::path(batch.dir) / input.OutputName();
     if (!batch.format.empty()) output.replace_extension("." + batch.format);
@@ -49,9 +51,12 @@ int RunFileBatch(const FileBatch& batch) {
     if (!batch.format.empty()) return batch.format == "png" ? ImageFormat::Png : ImageFormat::Bmp;
     return input.kind;
   };
-  RefuseClashingOutputs(inputs, [&](size_t i, std::vector<std::string>& names) {
-    names.push_back(outputOf(inputs.files[i]).string());
-  });
+  RefuseClashingOutputs(
+      inputs,
+      [&](size_t i, std::vector<std::string>& names) {
+        names.push_back(outputOf(inputs.files[i]).string());
+      },
+      paths);
 
   std::vector<TFileJob> jobs(BatchWorkers(batch.batch, inputs.files.size()));
   return RunInputBatch(

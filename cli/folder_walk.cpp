@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-#include "cli/folder_listing.h"
+#include "cli/path_resolver.h"
 
 namespace tinct {
 
@@ -118,44 +118,24 @@ ImageFormat ImageFormatOfContent(const std::string& path) {
 
 namespace {
 
-// Tells which given names are folders: by a stat each, or, for a folder that holds many of the
-// names, by its listing's entry types. The stats would all come before the first job starts.
-class TGivenNames {
- public:
-  bool IsFolder(const std::string& name) {
-    if (const auto place = PlaceOf(name)) {
-      const int type = listings_.TypeOf(place->first, place->second);
-      if (type == DT_DIR) return true;
-      if (type == DT_REG) return false;
-    }
-    struct stat s {};
-    return ::stat(name.c_str(), &s) == 0 && S_ISDIR(s.st_mode);  // links, and names not listed
-  }
-
- private:
-  // The folder a name lies in and its last part, when that part is a plain name.
-  static std::optional<std::pair<std::string, std::string>> PlaceOf(const std::string& name) {
-    const size_t slash = name.find_last_of('/');
-    const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
-    if (leaf.empty() || leaf == "." || leaf == "..") return std::nullopt;
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : name.substr(0, slash);
-    return std::pair{folder, leaf};
-  }
-
-  TFolderListings listings_;
-};
+// Whether a given name is a folder: by the entry type of its folder's listing when that folder
+// holds many of the names, else (and for links) by a stat, which would come before the first job.
+bool IsFolder(const std::string& name, TPathResolver& paths) {
+  const int type = paths.EntryType(name);
+  if (type == DT_DIR) return true;
+  if (type == DT_REG) return false;
+  struct stat s {};
+  return ::stat(name.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+}
 
 }  // namespace
 
 TBatchInputs CollectInputs(const std::vector<std::string>& names, bool recursive,
-                           const std::string& skip) {
+                           const std::string& skip, TPathResolver& paths) {
   TBatchInputs inputs;
   TFolderWalk walk(inputs, recursive, skip.empty() ? std::nullopt : IdOf(skip));
-  TGivenNames given;
   for (const std::string& name : names) {
-    if (given.IsFolder(name)) {
+    if (IsFolder(name, paths)) {
       walk.Walk(name, name.back() == '/' ? name.size() : name.size() + 1);
       continue;
     }

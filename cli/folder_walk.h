@@ -10,6 +10,8 @@
 
 namespace tinct {
 
+class TPathResolver;
+
 // One input of a batch.
 struct TBatchInput {
   // As it is opened: the name given, or a folder's name joined with the file's path inside it.
@@ -34,9 +36,10 @@ struct TBatchInputs {
 // opened); a folder gives the files in it that Tinct opens, told by their bytes, in name order,
 // and with `recursive` those of its subfolders in place. Links to folders are not followed,
 // hidden names (a leading '.') are passed over, and so is the folder `skip` (the output folder,
-// when it lies inside an input folder, would otherwise be read back as input).
+// when it lies inside an input folder, would otherwise be read back as input). `paths` is the
+// batch's resolver, which RefuseClashingOutputs asks next.
 TBatchInputs CollectInputs(const std::vector<std::string>& names, bool recursive,
-                           const std::string& skip);
+                           const std::string& skip, TPathResolver& paths);
 
 // What a file's first bytes make it: PNG for PNG's signature, BMP for "BM", else what its name
 // makes it (so that a damaged sprite.png is still taken, and its fault reported).

@@ -14,8 +14,8 @@ namespace {
 // and a name is resolved again to tell a real clash from two names of one hash.
 class TOutputClaims {
  public:
-  TOutputClaims(const TBatchInputs& inputs, const OutputsOf& outputsOf)
-      : inputs_(inputs), outputsOf_(outputsOf) {
+  TOutputClaims(const TBatchInputs& inputs, const OutputsOf& outputsOf, TPathResolver& paths)
+      : inputs_(inputs), outputsOf_(outputsOf), resolve_(paths) {
     inputHashes_.reserve(inputs.files.size());
     for (size_t i = 0; i < inputs.files.size(); ++i)
       inputHashes_.emplace_back(Hash(inputs.files[i].path), i);
@@ -28,7 +28,7 @@ class TOutputClaims {
     outputsOf_(index, names_);
     hashes_.clear();
     for (const std::string& name : names_) {
-      const std::string resolved = resolve_(name).native();
+      const std::string resolved = resolve_(name);
       const size_t hash = std::hash<std::string>{}(resolved);
       const auto [first, last] = claimed_.equal_range(hash);
       if (std::any_of(first, last, [&](const auto& earlier) {
@@ -43,7 +43,7 @@ class TOutputClaims {
   }
 
  private:
-  size_t Hash(const std::string& name) { return std::hash<std::string>{}(resolve_(name).native()); }
+  size_t Hash(const std::string& name) { return std::hash<std::string>{}(resolve_(name)); }
 
   std::string Refusal(size_t index, const std::string& output, const char* why) const {
     return inputs_.files[index].path + ": not written: " + output + " " + why;
@@ -53,21 +53,20 @@ class TOutputClaims {
     auto it =
         std::lower_bound(inputHashes_.begin(), inputHashes_.end(), std::pair{hash, size_t(0)});
     for (; it != inputHashes_.end() && it->first == hash; ++it)
-      if (resolve_(inputs_.files[it->second].path).native() == resolved) return true;
+      if (resolve_(inputs_.files[it->second].path) == resolved) return true;
     return false;
   }
 
   bool IsOutputOf(size_t index, const std::string& resolved) {
     std::vector<std::string> names;
     outputsOf_(index, names);
-    return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-      return resolve_(name).native() == resolved;
-    });
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& name) { return resolve_(name) == resolved; });
   }
 
   const TBatchInputs& inputs_;
   const OutputsOf& outputsOf_;
-  TPathResolver resolve_;
+  TPathResolver& resolve_;
   std::vector<std::pair<size_t, size_t>> inputHashes_;  // sorted (hash, index)
   std::unordered_multimap<size_t, size_t> claimed_;     // output hash -> the input it is for
   std::vector<std::string> names_;
@@ -76,8 +75,8 @@ class TOutputClaims {
 
 }  // namespace
 
-void RefuseClashingOutputs(TBatchInputs& inputs, const OutputsOf& outputsOf) {
-  TOutputClaims claims(inputs, outputsOf);
+void RefuseClashingOutputs(TBatchInputs& inputs, const OutputsOf& outputsOf, TPathResolver& paths) {
+  TOutputClaims claims(inputs, outputsOf, paths);
   for (size_t i = 0; i < inputs.files.size(); ++i) {
     if (inputs.refused.count(i)) continue;
     if (std::string line = claims.Claim(i); !line.empty())

@@ -14,7 +14,8 @@ using OutputsOf = std::function<void(size_t index, std::vector<std::string>& nam
 
 // Decides before anything is written which inputs may write: an input is refused when one of
 // its outputs is the output of an earlier input (a.png in two folders) or would replace an
-// input. Its line goes to `inputs.refused`; the inputs before it keep their outputs.
-void RefuseClashingOutputs(TBatchInputs& inputs, const OutputsOf& outputsOf);
+// input. Its line goes to `inputs.refused`; the inputs before it keep their outputs. `paths` is
+// the resolver CollectInputs was given.
+void RefuseClashingOutputs(TBatchInputs& inputs, const OutputsOf& outputsOf, TPathResolver& paths);
 
 }  // namespace tinct

@@ -8,6 +8,7 @@
 #include "cli/folder_walk.h"
 #include "cli/open_file.h"
 #include "cli/output_claims.h"
+#include "cli/path_resolver.h"
 #include "cli/recolour_command.h"
 #include "cli/variant_sheet.h"
 #include "image/bitmap.h"
@@ -120,11 +121,15 @@ void AddVariantsCommand(CLI::App& app, VariantsOptions& options) {
 int RunVariants(const VariantsOptions& options) {
   const int from = options.fromIndex;
   const int count = options.ramps.layout.Count();
-  TBatchInputs inputs = CollectInputs(options.inputs, options.batch.recursive, options.dir);
-  RefuseClashingOutputs(inputs, [&](size_t i, std::vector<std::string>& names) {
-    for (int k = 0; k < count; ++k)
-      if (k != from) names.push_back(VariantName(inputs.files[i].OutputName(), options, k));
-  });
+  TPathResolver paths;
+  TBatchInputs inputs = CollectInputs(options.inputs, options.batch.recursive, options.dir, paths);
+  RefuseClashingOutputs(
+      inputs,
+      [&](size_t i, std::vector<std::string>& names) {
+        for (int k = 0; k < count; ++k)
+          if (k != from) names.push_back(VariantName(inputs.files[i].OutputName(), options, k));
+      },
+      paths);
 
   std::vector<TVariantsJob> jobs(BatchWorkers(options.batch, inputs.files.size()));
   return RunInputBatch(
