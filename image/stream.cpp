@@ -135,10 +135,29 @@ void TFileStream::Flush() {
   if (std::fflush(file_) != 0) throw EWriteError(msg::kStreamWrite);
 }
 
-bool TFileStream::LinkAs(const std::string& name) {
-  // The descriptor's own entry links it without the privilege an empty path needs.
-  const std::string self = "/proc/self/fd/" + std::to_string(::fileno(file_));
+namespace {
+
+// Linking a descriptor by itself (AT_EMPTY_PATH) needs no path walk; systems before Linux 6.10
+// allow it only to a privileged process. Cleared once the descriptor's entry in /proc has linked
+// a file where that was refused.
+std::atomic<bool> linkByDescriptor = true;
+
+bool LinkThroughProc(int fd, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
   return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+}  // namespace
+
+bool TFileStream::LinkAs(const std::string& name) {
+  const int fd = ::fileno(file_);
+  if (!linkByDescriptor.load(std::memory_order_relaxed)) return LinkThroughProc(fd, name);
+  if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+  // A refusal says ENOENT, as a missing folder does: only /proc tells the two apart.
+  if (errno != ENOENT && errno != EPERM) return false;
+  if (!LinkThroughProc(fd, name)) return false;
+  linkByDescriptor = false;
+  return true;
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
@@ -182,85 +201,112 @@ bool ReadSmallFile(const std::string& name, std::vector<uint8_t>& bytes, size_t 
 
 namespace {
 
-std::filesystem::path FolderOf(const std::filesystem::path& target) {
-  return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+// The folder a file of that name goes in, as the name gives it.
+std::string FolderOf(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
 }
 
 // Cleared once a folder or the system shows it has no unnamed files to link.
 std::atomic<bool> unnamedFiles = true;
 
-// Writes a file that is not there yet as an unnamed file in its folder, linked under its name
-// once whole: one name made instead of a temporary's made and moved, and nothing left behind
-// whatever ends the process. False when it could not (the caller then takes a temporary),
-// having written nothing under any name.
-bool SaveUnnamed(const std::filesystem::path& target, const std::function<void(TStream&)>& write) {
-  if (!unnamedFiles.load(std::memory_order_relaxed)) return false;
-  const std::unique_ptr<TFileStream> file = TFileStream::CreateUnnamed(FolderOf(target).string());
+// `write`'s bytes in an unnamed file in the folder of `target`, for LinkAs to name: nothing is
+// left behind whatever ends the process before. Null when the system or the folder has no such
+// files (the caller then takes a temporary name), having written nothing.
+std::unique_ptr<TFileStream> WriteUnnamed(const std::string& target,
+                                          const std::function<void(TStream&)>& write) {
+  if (!unnamedFiles.load(std::memory_order_relaxed)) return nullptr;
+  std::unique_ptr<TFileStream> file = TFileStream::CreateUnnamed(FolderOf(target));
   if (!file) {
     // A system or file system without unnamed files; a missing or read-only folder says
     // nothing of the next one.
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) unnamedFiles = false;
-    return false;
+    return nullptr;
   }
   write(*file);
   file->Flush();
-  if (file->LinkAs(target.string())) return true;
-  // A file of that name came meanwhile: it is replaced as an existing one is.
-  if (errno != EEXIST) unnamedFiles = false;
-  return false;
+  return file;
 }
 
-// A new file beside `target` for its next contents, or none when the folder takes no new file.
-std::unique_ptr<TFileStream> CreateBeside(const std::filesystem::path& target, std::string& name) {
-  namespace fs = std::filesystem;
+// Makes a hidden name beside `target` with `make`, trying names until one is not taken (`make`
+// returns false with errno EEXIST for a taken one). The name made, or empty.
+std::string MakeBeside(const std::string& target,
+                       const std::function<bool(const std::string&)>& make) {
   // Shared by every thread that saves: a batch writes several files at once.
   static std::atomic<unsigned> counter = 0;
-  const fs::path folder = FolderOf(target);
-  // A hidden name of the target's, with this process and a count to tell attempts apart.
+  // The target's name with this process and a count to tell attempts apart.
   static const std::string process = std::to_string(::getpid());
-  std::string stem = ".";
-  stem += target.filename().string();
-  stem += '.';
-  stem += process;
+  const size_t slash = target.find_last_of('/');
+  const std::string stem =
+      (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "." +
+      target.substr(slash + 1) + "." + process + "-";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = (folder / (stem + "-" + std::to_string(counter++) + ".tmp")).string();
-    try {
-      return std::make_unique<TFileStream>(name, TFileMode::CreateNew);
-    } catch (const EFCreateError&) {
-      std::error_code ec;
-      if (!fs::exists(fs::symlink_status(name, ec))) return nullptr;  // not a name clash
-    }
+    std::string name = stem + std::to_string(counter++) + ".tmp";
+    if (make(name)) return name;
+    if (errno != EEXIST) break;
   }
-  return nullptr;
+  return {};
 }
 
 }  // namespace
 
 void SaveFileReplacing(const std::string& name, const std::function<void(TStream&)>& write) {
-  namespace fs = std::filesystem;
   const auto cannotCreate = [&] { return EFCreateError(FormatMessage(msg::kFileCreate, {name})); };
-  std::error_code ec;
-  // A link is written through: the file it names gets the new contents. One lstat tells a
-  // plain file, or no file, at once.
-  fs::path target = name;
+  // A name not taken yet, a batch's usual case, gets an unnamed file linked under it without
+  // being asked about first.
+  std::unique_ptr<TFileStream> written = WriteUnnamed(name, write);
+  if (written) {
+    if (written->LinkAs(name)) return;
+    if (errno != EEXIST) {
+      unnamedFiles = false;
+      written.reset();
+    }
+  }
+  // A link is written through: the file it names gets the new contents.
+  std::string target = name;
   struct stat existing {};
   bool exists = ::lstat(target.c_str(), &existing) == 0;
   if (exists && S_ISLNK(existing.st_mode)) {
-    const fs::path resolved = fs::canonical(target, ec);
-    if (!ec) target = resolved;
+    std::error_code ec;
+    const std::filesystem::path resolved = std::filesystem::canonical(target, ec);
+    if (!ec) target = resolved.string();
     exists = ::stat(target.c_str(), &existing) == 0;
+    written.reset();  // in the link's folder, perhaps not on the file's file system
   }
   // A file that may not be written stays as it is, as an open for writing would leave it.
   if (exists && (S_ISDIR(existing.st_mode) || ::access(target.c_str(), W_OK) != 0))
     throw cannotCreate();
+  if (!exists) {
+    // A link to no file, or a file removed meanwhile.
+    if (!written) written = WriteUnnamed(target, write);
+    if (written && written->LinkAs(target)) return;
+  }
 
-  if (!exists && SaveUnnamed(target, write)) return;
-  std::string tempName;
-  if (std::unique_ptr<TFileStream> temp = CreateBeside(target, tempName)) {
+  // The new contents under a temporary name, which then replaces the file.
+  std::unique_ptr<TFileStream> temp;
+  const std::string tempName =
+      written ? MakeBeside(target, [&](const std::string& n) { return written->LinkAs(n); })
+              : MakeBeside(target, [&](const std::string& n) {
+                  try {
+                    temp = std::make_unique<TFileStream>(n, TFileMode::CreateNew);
+                    return true;
+                  } catch (const EFCreateError&) {
+                    std::error_code ec;
+                    errno = std::filesystem::exists(std::filesystem::symlink_status(n, ec))
+                                ? EEXIST
+                                : ENOENT;  // not a name clash
+                    return false;
+                  }
+                });
+  if (!tempName.empty()) {
     try {
-      write(*temp);
-      temp->Flush();
+      if (temp) {
+        write(*temp);
+        temp->Flush();
+      }
       temp.reset();
+      written.reset();
       if (exists) ::chmod(tempName.c_str(), existing.st_mode & 07777);
       if (std::rename(tempName.c_str(), target.c_str()) != 0) throw cannotCreate();
     } catch (...) {
@@ -276,7 +322,7 @@ void SaveFileReplacing(const std::string& name, const std::function<void(TStream
   write(bytes);
   std::unique_ptr<TFileStream> file;
   try {
-    file = std::make_unique<TFileStream>(target.string(), TFileMode::Create);
+    file = std::make_unique<TFileStream>(target, TFileMode::Create);
   } catch (const EFCreateError&) {
     throw cannotCreate();
   }
