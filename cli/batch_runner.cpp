@@ -104,7 +104,7 @@ void RunJob(const BatchJob& job, size_t index, unsigned worker, TJobReport& repo
   }
 }
 
-// Workers take the inputs in order, the calling thread among them (with one job, alone). Whoever
+// Workers take the inputs in order (with one job, the calling thread alone). Whoever
 // finishes the first unprinted input prints it and every finished one after it, so that no thread
 // waits on another to print. A worker runs at most one slot ring past the first unprinted input: a
 // slow file holds back a bounded number of reports, not the whole batch's.
@@ -118,10 +118,14 @@ class TWorkerPool {
   void Run(unsigned workers) {
     slots_.resize(
         std::max<size_t>(1, std::min(count_, std::max<size_t>(64, 16 * size_t(workers)))));
+    if (workers == 1) return Work(0);
+    // The calling thread only waits. A new thread may start on its creator's processor; a
+    // creator that went on working there left the other processor idle until the scheduler's
+    // next balancing, which on a virtual machine came a good part of a short batch later. A
+    // creator that sleeps gives its processor to a worker at once.
     std::vector<std::thread> threads;
-    threads.reserve(workers - 1);
-    for (unsigned w = 1; w < workers; ++w) threads.emplace_back([this, w] { Work(w); });
-    Work(0);
+    threads.reserve(workers);
+    for (unsigned w = 0; w < workers; ++w) threads.emplace_back([this, w] { Work(w); });
     for (std::thread& t : threads) t.join();
   }
 
