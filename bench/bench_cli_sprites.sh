@@ -73,32 +73,76 @@ u = resource.getrusage(resource.RUSAGE_CHILDREN)
 print(f"{wall}:{u.ru_utime + u.ru_stime}:{u.ru_maxrss}")' "$@"
 }
 
+# Each command writes into a new folder, made and written back (sync) before it starts: no
+# command pays for the kernel's deferred work on files an earlier one made or the clean-up
+# deleted (with only 2 processors, deleting 3000 files just before the -j 2 run slowed it
+# by a fifth). The folders go with the work folder at the end.
+fresh() {
+  mkdir -p "$1" && sync
+}
+
 all=() one=() theirs=()
 for ((r = 0; r < rounds; ++r)); do
-  rm -rf "$work/all" "$work/one" "$work/pillow" && mkdir -p "$work/all" "$work/one" "$work/pillow"
-  all+=("$(measure "$cli" recolour --swap red:sky-blue -d "$work/all" "$work"/in/*.png)")
-  theirs+=("$(measure "$python" "$work/pillow_swap.py" "$work/pillow" "$work"/in/*.png)")
-  one+=("$(measure "$cli" recolour --swap red:sky-blue -j 1 -d "$work/one" "$work"/in/*.png)")
+  fresh "$work/all$r"
+  all+=("$(measure "$cli" recolour --swap red:sky-blue -d "$work/all$r" "$work"/in/*.png)")
+  fresh "$work/pillow$r"
+  theirs+=("$(measure "$python" "$work/pillow_swap.py" "$work/pillow$r" "$work"/in/*.png)")
+  fresh "$work/one$r"
+  one+=("$(measure "$cli" recolour --swap red:sky-blue -j 1 -d "$work/one$r" "$work"/in/*.png)")
 done 2>/dev/null  # the closing counts
+last=$((rounds - 1))
+
+# The machine's own ceiling for the speed-up: the processor time of the -j 1 run spent in a
+# busy loop by one process, and shared by `processors` processes, side by side. A virtual
+# machine may give a second processor to a short run late; no batch can beat this figure.
+busy() {
+  "$python" - "$1" "$2" <<'PY'
+import os, sys, time
+cpu, n = float(sys.argv[1]), int(sys.argv[2])
+t = time.perf_counter()
+children = []
+for _ in range(n):
+    pid = os.fork()
+    if pid == 0:
+        end = time.process_time() + cpu / n
+        while time.process_time() < end:
+            pass
+        os._exit(0)
+    children.append(pid)
+for pid in children:
+    os.waitpid(pid, 0)
+print(time.perf_counter() - t)
+PY
+}
+cpu_one=$("$python" -c 'import statistics, sys
+print(statistics.median(float(x.split(":")[1]) for x in sys.argv[1:]))' "${one[@]}")
+busy_one=() busy_all=()
+for ((r = 0; r < rounds; ++r)); do
+  busy_one+=("$(busy "$cpu_one" 1)")
+  busy_all+=("$(busy "$cpu_one" "$processors")")
+done
 
 # Both give every sprite the same indices: the swap is the same; every job count the same bytes.
-"$python" - "$work" <<'PY'
+"$python" - "$work" "$last" <<'PY'
 import os, sys
 from PIL import Image
-work = sys.argv[1]
-names = sorted(os.listdir(f"{work}/pillow"))
-assert names == sorted(os.listdir(f"{work}/all")) == sorted(os.listdir(f"{work}/one")), "files"
+work, last = sys.argv[1], sys.argv[2]
+all, one, pillow = (f"{work}/{kind}{last}" for kind in ("all", "one", "pillow"))
+names = sorted(os.listdir(pillow))
+assert names == sorted(os.listdir(all)) == sorted(os.listdir(one)), "files"
 for n in names:
-    assert open(f"{work}/all/{n}", "rb").read() == open(f"{work}/one/{n}", "rb").read(), n
+    assert open(f"{all}/{n}", "rb").read() == open(f"{one}/{n}", "rb").read(), n
 for n in names[::50]:
-    a, b = Image.open(f"{work}/all/{n}"), Image.open(f"{work}/pillow/{n}")
+    a, b = Image.open(f"{all}/{n}"), Image.open(f"{pillow}/{n}")
     assert a.mode == "P" and a.tobytes() == b.tobytes(), n
 PY
 
-"$python" - "$count" "$processors" "${all[*]}" "${one[*]}" "${theirs[*]}" <<'PY'
+"$python" - "$count" "$processors" "${all[*]}" "${one[*]}" "${theirs[*]}" "${busy_one[*]}" \
+  "${busy_all[*]}" <<'PY'
 import statistics, sys
 count, n = sys.argv[1], sys.argv[2]
 runs = [[tuple(map(float, x.split(":"))) for x in arg.split()] for arg in sys.argv[3:6]]
+busy_one, busy_all = (statistics.median(map(float, arg.split())) for arg in sys.argv[6:8])
 print(f"{count} sprites 64 x 64, PNG -> PNG, one swap, median of {len(runs[0])} rounds")
 for i, kind in enumerate(("wall", "CPU")):
     a, o, t = (statistics.median(r[i] for r in run) for run in runs)
@@ -106,6 +150,8 @@ for i, kind in enumerate(("wall", "CPU")):
     print(f"        -j {n} / Pillow {a / t:.3f}x" + (" (goal <= 0.15x)" if i == 0 else "") +
           f", -j 1 / Pillow {o / t:.3f}x, -j {n} speed-up over -j 1 {o / a:.2f}x" +
           (" (goal >= 1.8x on 2 processors)" if i == 0 else ""))
+print(f"  ceiling: the -j 1 run's CPU time as a busy loop, 1 process {busy_one:.3f} s, {n} "
+      f"processes {busy_all:.3f} s: speed-up {busy_one / busy_all:.2f}x on this machine")
 PY
 
 if ((tree > 0)); then
@@ -123,7 +169,7 @@ PY
   total=$(( tree / folders * folders ))
   runs=()
   for jobs in "$processors" 1; do
-    rm -rf "$work/tree-out"
+    rm -rf "$work/tree-out" && sync
     runs+=("$(measure "$cli" recolour --swap red:sky-blue -j "$jobs" -r "$work/tree" \
       -d "$work/tree-out" 2>/dev/null)")
     written=$(find "$work/tree-out" -type f | wc -l)
