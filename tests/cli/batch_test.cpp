@@ -137,6 +137,9 @@ TEST_F(BatchCli, OneJobAndFourWriteTheSameBytesAndLines) {
     EXPECT_EQ(results[1].status, results[0].status);
     EXPECT_EQ(results[1].err, results[0].err);
     EXPECT_EQ(trees[1], trees[0]);
+    // Again over its own outputs: each replaced whole, no temporary left beside it.
+    EXPECT_EQ(Run(c.args + " -d " + Path("res") + " -j 4").err, results[0].err);
+    EXPECT_EQ(Tree(dir_ / "res"), trees[0]);
     for (const std::string& name : c.written) EXPECT_TRUE(trees[0].count(name)) << name;
     for (const auto& [name, bytes] : trees[0]) {
       EXPECT_EQ(name.find("link-to-sub"), std::string::npos);
