@@ -39,8 +39,6 @@ CLI::Option* AddFolderOutputOptions(CLI::App& command, std::string& dir, std::st
 }
 
 int RunFileBatch(const FileBatch& batch) {
-  TPathResolver paths;
-  TBatchInputs inputs = CollectInputs(batch.inputs, batch.batch.recursive, batch.dir, paths);
   const auto outputOf = [&](const TBatchInput& input) {
     fs::path output = fs::path(batch.dir) / input.OutputName();
     if (!batch.format.empty()) output.replace_extension("." + batch.format);
@@ -51,12 +49,17 @@ int RunFileBatch(const FileBatch& batch) {
     if (!batch.format.empty()) return batch.format == "png" ? ImageFormat::Png : ImageFormat::Bmp;
     return input.kind;
   };
-  RefuseClashingOutputs(
-      inputs,
-      [&](size_t i, std::vector<std::string>& names) {
-        names.push_back(outputOf(inputs.files[i]).string());
-      },
-      paths);
+  TBatchInputs inputs;
+  {
+    TPathResolver paths;  // and its folder listings, let go before the first job
+    inputs = CollectInputs(batch.inputs, batch.batch.recursive, batch.dir, paths);
+    RefuseClashingOutputs(
+        inputs,
+        [&](size_t i, std::vector<std::string>& names) {
+          names.push_back(outputOf(inputs.files[i]).string());
+        },
+        paths);
+  }
 
   std::vector<TFileJob> jobs(BatchWorkers(batch.batch, inputs.files.size()));
   return RunInputBatch(

@@ -121,15 +121,18 @@ void AddVariantsCommand(CLI::App& app, VariantsOptions& options) {
 int RunVariants(const VariantsOptions& options) {
   const int from = options.fromIndex;
   const int count = options.ramps.layout.Count();
-  TPathResolver paths;
-  TBatchInputs inputs = CollectInputs(options.inputs, options.batch.recursive, options.dir, paths);
-  RefuseClashingOutputs(
-      inputs,
-      [&](size_t i, std::vector<std::string>& names) {
-        for (int k = 0; k < count; ++k)
-          if (k != from) names.push_back(VariantName(inputs.files[i].OutputName(), options, k));
-      },
-      paths);
+  TBatchInputs inputs;
+  {
+    TPathResolver paths;  // and its folder listings, let go before the first job
+    inputs = CollectInputs(options.inputs, options.batch.recursive, options.dir, paths);
+    RefuseClashingOutputs(
+        inputs,
+        [&](size_t i, std::vector<std::string>& names) {
+          for (int k = 0; k < count; ++k)
+            if (k != from) names.push_back(VariantName(inputs.files[i].OutputName(), options, k));
+        },
+        paths);
+  }
 
   std::vector<TVariantsJob> jobs(BatchWorkers(options.batch, inputs.files.size()));
   return RunInputBatch(
