@@ -45,7 +45,7 @@ void RowInflater::ResetInflater() {
 }
 
 bool RowInflater::ReadRow() {
-  return InflateRow(CurrentRow, RowBytes) && Unfilter();
+  return NextRow() && Unfilter();
 }
 
 bool RowInflater::InflateRow(uint8_t* target, int count) {
@@ -154,6 +154,7 @@ void TOrbPNGReadStream::BeginPass(const PassGeometry& g) {
   }
   Inflater.RowBytes = int(RowBytes(RowPixels, Inflater.SourceBitsPerPixel)) + 1;
   std::memset(Inflater.PreviousRow, 0, size_t(Inflater.RowBytes));
+  Inflater.BeginPassRows(PassCount(DestBitmap->Height(), g.firstRow, g.rowStep));
 }
 
 void TOrbPNGReadStream::ReadPassRows(const PassGeometry& g, int& rowNumber, int& rowsWritten) {
@@ -167,8 +168,7 @@ void TOrbPNGReadStream::ReadPassRows(const PassGeometry& g, int& rowNumber, int&
     uint8_t* scanline = DestBitmap->ScanLine(y);
     uint8_t* alphaLine = AlphaTarget ? AlphaTarget->ScanLine(y) : nullptr;
     if (wholeRows && PlainRows) {
-      if (!Inflater.InflateRow(Inflater.CurrentRow, Inflater.RowBytes) || !Inflater.KnownFilter())
-        throw EOrbPNG(pngmsg::kReadError);
+      if (!Inflater.NextRow() || !Inflater.KnownFilter()) throw EOrbPNG(pngmsg::kReadError);
       if (!Interlaced()) ClearRowPadding(scanline);
       Inflater.UnfilterInto(scanline, above);
       above = scanline;

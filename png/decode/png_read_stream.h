@@ -1,9 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <zlib.h>
 
@@ -38,6 +41,21 @@ struct RowInflater {
   bool UnfilterInto(uint8_t* out, const uint8_t* above);
   bool KnownFilter() const { return CurrentRow[0] <= 4; }
 
+  // The rows of a pass come one after another through NextRow, into CurrentRow. Rows shorter
+  // than AheadRowLimit are inflated ahead, many at a time, into a staging buffer and copied out
+  // of it (png_inflate_ahead.cpp): zlib's fast loop only runs with 258 bytes of output room, so a
+  // row-sized call decodes symbol by symbol. Longer rows are inflated straight into CurrentRow.
+  void BeginPassRows(int rows);
+  bool NextRow();
+
+  // Rows of at least 4 KiB spend at most 258 / 4096 of their bytes outside zlib's fast loop when
+  // inflated on their own; below that, inflating ahead pays for its copy of each row.
+  static constexpr int kAheadRowLimit = 4096;
+  static constexpr int kStagingSize = 32768;
+  // The row length from which rows are inflated on their own; a test sets 0 to compare both
+  // ways of reading on the same file.
+  static inline thread_local int AheadRowLimit = kAheadRowLimit;
+
   TOrbPNGReadStream& owner;
   z_stream stream{};
   std::unique_ptr<uint8_t[]> InputBuffer;
@@ -47,6 +65,25 @@ struct RowInflater {
   uint8_t* PreviousRow = nullptr;
   int SourceBitsPerPixel = 0;
   TUnfilterRow UnfilterRow = nullptr;  // chosen for the image's byte distance
+
+ private:
+  // Where the row-at-a-time reader would be, in bytes of the current pass: Staging[0] holds the
+  // pass's byte StagedFrom, and bytes up to StagedTo have been inflated. Every row that ends by
+  // StagedTo is whole and read without error, except FailedRow and those after it.
+  void StageAhead(int64_t row);
+  void InflateWithin(int64_t row);
+  void FailAt(int64_t row) { FailedRow = std::min(FailedRow, row); }
+  // The first row whose end is at or past `bytes`: the row in whose call zlib gets there.
+  int64_t RowReaching(int64_t bytes) const { return bytes == 0 ? 0 : (bytes - 1) / RowBytes; }
+  void DropRowsBefore(int64_t row);
+  std::vector<uint8_t> Staging;
+  bool Ahead = false;
+  int64_t PassRows = 0;
+  int64_t StagingRows = 0;
+  int64_t NextRowIndex = 0;
+  int64_t StagedFrom = 0;
+  int64_t StagedTo = 0;
+  int64_t FailedRow = INT64_MAX;
 };
 
 // Turns the unfiltered PNG row into RowPixels pixels of the bitmap's layout at `out` and, with an
