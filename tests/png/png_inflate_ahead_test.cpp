@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <typeinfo>
@@ -186,14 +187,23 @@ struct Sample {
   int level;  // zlib's; 0 stores the rows
 };
 
-Bytes MakeFile(const Sample& s) {
+Bytes RawData(const Sample& s) {
   const RawImage image = RunsImage(s.width, s.height, s.depth * test::SamplesOf(s.colorType),
                                    uint32_t(s.width * 31 + s.height));
-  const Bytes raw = test::FilteredData(image, s.adam7);
+  return test::FilteredData(image, s.adam7);
+}
+
+void PrintTo(const Sample& s, std::ostream* os) {
+  *os << s.name;
+}
+
+// The zlib stream of `raw`, followed by `trailing` bytes in the same IDAT chunk.
+Bytes MakeFile(const Sample& s, const Bytes& raw, size_t trailing = 0) {
   uLongf size = compressBound(uLong(raw.size()));
   Bytes compressed(size);
   compress2(compressed.data(), &size, raw.data(), uLong(raw.size()), s.level);
   compressed.resize(size);
+  compressed.resize(size + trailing, 0x5A);
   PngBuilder b;
   b.Header(s.width, s.height, s.depth, s.colorType, s.adam7 ? 1 : 0);
   if (s.colorType == 3) b.Chunk("PLTE", test::RampPalette());
@@ -215,7 +225,7 @@ const Sample kSamples[] = {
 
 TEST_P(InflateAhead, ReadsAsRowByRowWhateverTheDamage) {
   const Sample& s = GetParam();
-  const Bytes file = MakeFile(s);
+  const Bytes file = MakeFile(s, RawData(s));
   Parts parts;
   ASSERT_TRUE(SplitImageData(file, parts));
   for (const Layout& layout : kLayouts) {
@@ -232,6 +242,30 @@ TEST_P(InflateAhead, ReadsAsRowByRowWhateverTheDamage) {
   // other layouts, seeded places.
   CheckChangedBytes(s.name, parts, kLayouts[0], parts.data.size() <= 4000 ? 0 : 3000, 1);
   for (const Layout& layout : kLayouts) CheckChangedBytes(s.name, parts, layout, 300, 2);
+}
+
+// A sound zlib stream that ends before the last row, on every byte of the last rows (in a row,
+// on its end, one past it), or holds more than the image, at the end of the image data or with
+// bytes after it; and one that asks for a dictionary.
+TEST_P(InflateAhead, ReadsAsRowByRowWhenTheStreamEndsEarlyOrLate) {
+  const Sample& s = GetParam();
+  const Bytes raw = RawData(s);
+  const size_t shortest = raw.size() > 10000 ? raw.size() - 10000 : 0;
+  const size_t step = std::max<size_t>(1, (raw.size() - shortest) / 1500);
+  for (size_t n = shortest; n <= raw.size() + 40; n += n >= raw.size() ? 1 : step) {
+    Bytes data(raw.begin(), raw.begin() + long(std::min(n, raw.size())));
+    data.resize(n, 0);
+    for (size_t trailing : {0, 1, 9})
+      ASSERT_TRUE(ReadsAlike(MakeFile(s, data, trailing)))
+          << s.name << ", " << n << " of " << raw.size() << ", " << trailing << " bytes after";
+  }
+  Parts parts;
+  ASSERT_TRUE(SplitImageData(MakeFile(s, raw), parts));
+  Bytes data = parts.data;
+  data[1] = uint8_t((data[1] | 0x20) & 0xE0);
+  data[1] = uint8_t(data[1] + (31 - (data[0] * 256 + data[1]) % 31) % 31);
+  data.insert(data.begin() + 2, {1, 2, 3, 4});
+  ASSERT_TRUE(ReadsAlike(Assemble(parts, data, kLayouts[0]))) << s.name << ", dictionary";
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, InflateAhead, ::testing::ValuesIn(kSamples),
