@@ -1,7 +1,7 @@
-// PNG decode of 2048 x 2048 images by our reader, libpng, libspng and stb_image, each into its
-// natural output, beside a bare zlib inflate of the same image data (the floor). Prints each
-// case's time and the ratios ours / peer and ours / floor, then the heap each decoder takes at
-// its peak beyond the output it leaves.
+// PNG decode of 2048 x 2048 images and of a 64 x 64 palette sprite by our reader, libpng, libspng
+// and stb_image, each into its natural output, beside a bare zlib inflate of the same image data
+// (the floor). Prints each case's time and the ratios ours / peer and ours / floor, then the heap
+// each decoder takes at its peak beyond the output it leaves.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <spng.h>
@@ -83,8 +83,7 @@ void free(void* p) {
 namespace {
 
 using tinct::bench::Bytes;
-using tinct::bench::kCases;
-using tinct::bench::kSide;
+using tinct::bench::kReadCases;
 using tinct::bench::Sample;
 using tinct::bench::SampleFor;
 
@@ -119,9 +118,9 @@ void DecodeLibpng(const Sample& s) {
   png_set_interlace_handling(p);
   png_read_update_info(p, info);
   const size_t rowBytes = png_get_rowbytes(p, info);
-  Bytes image(rowBytes * kSide);
-  std::vector<png_bytep> rows(kSide);
-  for (int y = 0; y < kSide; ++y) rows[y] = image.data() + rowBytes * y;
+  Bytes image(rowBytes * size_t(s.side));
+  std::vector<png_bytep> rows(size_t(s.side));
+  for (int y = 0; y < s.side; ++y) rows[size_t(y)] = image.data() + rowBytes * size_t(y);
   png_read_image(p, rows.data());
   png_read_end(p, nullptr);
   png_destroy_read_struct(&p, &info, nullptr);
@@ -198,16 +197,18 @@ int main(int argc, char** argv) {
                                                       {"BM_Libpng/", &DecodeLibpng},
                                                       {"BM_Spng/", &DecodeSpng},
                                                       {"BM_Stb/", &DecodeStb}};
-  for (const char* c : kCases) {
+  for (const char* c : kReadCases) {
+    const benchmark::TimeUnit unit =
+        SampleFor(c).side < 256 ? benchmark::kMicrosecond : benchmark::kMillisecond;
     for (auto [label, fn] : decoders)
       benchmark::RegisterBenchmark((label + std::string(c)).c_str(), BM_Decode, std::string(c), fn)
-          ->Unit(benchmark::kMillisecond);
+          ->Unit(unit);
     benchmark::RegisterBenchmark(("BM_Inflate/" + std::string(c)).c_str(), BM_Decode,
                                  std::string(c), &DecodeInflate)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(unit);
     benchmark::RegisterBenchmark(("BM_InflateRows/" + std::string(c)).c_str(), BM_Decode,
                                  std::string(c), &DecodeInflateRows)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(unit);
   }
   return tinct::bench::RunAndPrintRatios(argc, argv, [&](const tinct::bench::TimingReporter& t) {
     std::printf(
@@ -215,7 +216,7 @@ int main(int argc, char** argv) {
         "inflate by rows)\n");
     std::printf("  %-10s %8s %8s %8s %8s %8s   %s\n", "case", "libpng", "spng", "stb", "inflate",
                 "by rows", "by rows / inflate");
-    for (const char* c : kCases) {
+    for (const char* c : kReadCases) {
       std::printf("  %-10s", c);
       for (const char* peer :
            {"BM_Libpng/", "BM_Spng/", "BM_Stb/", "BM_Inflate/", "BM_InflateRows/"})
@@ -228,12 +229,12 @@ int main(int argc, char** argv) {
         "\npeak heap during one decode beyond its output (ours: the bitmap and its mask), KiB\n");
     std::printf("  %-10s %8s %8s %8s %8s %12s\n", "case", "ours", "libpng", "spng", "stb",
                 "ours' rows");
-    for (const char* c : kCases) {
+    for (const char* c : kReadCases) {
       const Sample& s = SampleFor(c);
       std::printf("  %-10s", c);
       for (auto [label, fn] : decoders) std::printf(" %8.0f", PeakOverOutputKiB(s, fn));
       // The row buffers our reader holds: two PNG rows, a converted row and an alpha row.
-      const double row = double(s.rawSize) / kSide / 1024;
+      const double row = double(s.rawSize) / s.side / 1024;
       std::printf(" %12.0f\n", 4 * row);
     }
   });

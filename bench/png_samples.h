@@ -1,5 +1,5 @@
 // The 2048 x 2048 PNG files the PNG benchmarks read and write: a smooth picture with some
-// noise in each colour type, and an interlaced one.
+// noise in each colour type, and an interlaced one; and a 64 x 64 palette sprite for the reader.
 #pragma once
 
 #include <zlib.h>
@@ -18,6 +18,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kSide = 2048;
 
 struct Sample {
+  int side = kSide;
   Bytes file;
   Bytes idat;                  // the zlib stream of the image data
   size_t rawSize = 0;          // inflated bytes
@@ -37,12 +38,12 @@ inline void Chunk(Bytes& out, const char* type, const Bytes& data) {
 }
 
 // A smooth picture with some noise, rows filtered with Sub / Up / Paeth in turn, as encoders do.
-inline Sample MakeSample(int colorType, bool adam7) {
+inline Sample MakeSample(int colorType, bool adam7, int side = kSide) {
   const int channels = colorType == 2 ? 3 : colorType == 6 ? 4 : 1;
   std::mt19937 gen(1);
-  std::vector<Bytes> rows(kSide, Bytes(size_t(kSide) * channels));
-  for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x)
+  std::vector<Bytes> rows(side, Bytes(size_t(side) * channels));
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
       for (int c = 0; c < channels; ++c)
         rows[y][size_t(x) * channels + c] =
             uint8_t((x * (c + 1) + y * (3 - c % 3)) / 16 + (gen() & 7));
@@ -54,9 +55,9 @@ inline Sample MakeSample(int colorType, bool adam7) {
   for (int p = 0; p < (adam7 ? 7 : 1); ++p) {
     const int* g = adam7 ? kPass[p] : nullptr;
     Bytes above;
-    for (int y = g ? g[0] : 0; y < kSide; y += g ? g[1] : 1) {
+    for (int y = g ? g[0] : 0; y < side; y += g ? g[1] : 1) {
       Bytes row;
-      for (int x = g ? g[2] : 0; x < kSide; x += g ? g[3] : 1)
+      for (int x = g ? g[2] : 0; x < side; x += g ? g[3] : 1)
         row.insert(row.end(), rows[y].begin() + x * channels, rows[y].begin() + (x + 1) * channels);
       if (above.empty()) above.assign(row.size(), 0);
       raw.push_back(uint8_t(filter));
@@ -77,6 +78,7 @@ inline Sample MakeSample(int colorType, bool adam7) {
     }
   }
   Sample s;
+  s.side = side;
   s.rawSize = raw.size();
   s.rowBytes = std::move(rowBytes);
   uLongf size = compressBound(uLong(raw.size()));
@@ -85,8 +87,8 @@ inline Sample MakeSample(int colorType, bool adam7) {
   s.idat.resize(size);
   s.file = {137, 80, 78, 71, 13, 10, 26, 10};
   Bytes ihdr;
-  PutLong(ihdr, kSide);
-  PutLong(ihdr, kSide);
+  PutLong(ihdr, side);
+  PutLong(ihdr, side);
   ihdr.insert(ihdr.end(), {8, uint8_t(colorType), 0, 0, uint8_t(adam7 ? 1 : 0)});
   Chunk(s.file, "IHDR", ihdr);
   if (colorType == 3) {
@@ -109,9 +111,11 @@ inline const Sample& SampleFor(const std::string& name) {
                    : name == "rgba"                     ? 6
                    : name == "grey"                     ? 0
                                                         : 3;
-  return samples[name] = MakeSample(type, name == "rgb_adam7");
+  return samples[name] = MakeSample(type, name == "rgb_adam7", name == "sprite" ? 64 : kSide);
 }
 
 inline const char* const kCases[] = {"rgb", "rgba", "grey", "palette", "rgb_adam7"};
+// Rows of 65 bytes, the size of the sprites a batch recolours by the thousand.
+inline const char* const kReadCases[] = {"rgb", "rgba", "grey", "palette", "rgb_adam7", "sprite"};
 
 }  // namespace tinct::bench
