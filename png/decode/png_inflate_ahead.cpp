@@ -73,7 +73,11 @@ void RowInflater::StageAhead(int64_t row) {
     case Z_BUF_ERROR:
       // Stopped for output room with the held byte unread, or for the held byte (perhaps both:
       // then the row that ends here is given it with no room, which changes nothing).
-      if (wantsLastByte) InflateWithin(std::max(row, RowReaching(StagedTo)));
+      if (wantsLastByte) {
+        InflateWithin(std::max(row, RowReaching(StagedTo)));
+      } else if (result == Z_BUF_ERROR) {
+        FailAt(row);  // no progress with input and room: the row fails, as InflateRow's would
+      }
       return;
     case Z_STREAM_END: {
       // The row the end cuts short fails; a row that ends with it stands, and the next row's
