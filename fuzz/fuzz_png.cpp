@@ -9,42 +9,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
-#include "image/scope_exit.h"
-#include "load_png.h"
-#include "png/decode/png_read_stream.h"
+#include "png_both_ways.h"
+#include "sample_pixels.h"
 
 namespace {
 
-struct Read {
-  std::vector<uint8_t> image, alpha;
-  std::string error;
-  int64_t position = 0;
-  bool operator==(const Read&) const = default;
-};
-
-Read ReadWithRowLimit(const uint8_t* data, size_t size, int aheadRowLimit) {
-  using tinct::RowInflater;
-  const int kept = RowInflater::AheadRowLimit;
-  RowInflater::AheadRowLimit = aheadRowLimit;
-  const tinct::ScopeExit restore([kept] { RowInflater::AheadRowLimit = kept; });
-  Read read;
+tinct::fuzz::PngRead ReadAndSample(const uint8_t* data, size_t size, int aheadRowLimit) {
   tinct::TOrbPNG png;
-  tinct::TBorrowedMemoryStream in({data, size});
-  try {
-    png.LoadFromStream(in);
-  } catch (const tinct::Exception& e) {
-    read.error = e.what();
-  }
-  read.position = in.Position();
+  tinct::fuzz::PngRead read = tinct::fuzz::ReadPng(png, {data, size}, aheadRowLimit);
+  // A failed load keeps the rows already placed; they must read as well.
   tinct::fuzz::SamplePixels(*png.ImageBitmap);
   tinct::fuzz::SamplePixels(*png.AlphaBitmap);
-  const auto& image = png.ImageBitmap->Image().pixels;
-  const auto& alpha = png.AlphaBitmap->Image().pixels;
-  read.image.assign(image.begin(), image.end());
-  read.alpha.assign(alpha.begin(), alpha.end());
   tinct::TBitmap copy;
   copy.Assign(&png);
   return read;
@@ -53,8 +29,8 @@ Read ReadWithRowLimit(const uint8_t* data, size_t size, int aheadRowLimit) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const Read ahead = ReadWithRowLimit(data, size, tinct::RowInflater::kAheadRowLimit);
-  const Read rowByRow = ReadWithRowLimit(data, size, 0);
+  const auto ahead = ReadAndSample(data, size, tinct::RowInflater::kAheadRowLimit);
+  const auto rowByRow = ReadAndSample(data, size, 0);
   if (!(ahead == rowByRow)) {
     std::fprintf(stderr, "reads differ: \"%s\" at %lld against \"%s\" at %lld\n",
                  ahead.error.c_str(), static_cast<long long>(ahead.position),

@@ -7,15 +7,13 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <exception>
 #include <filesystem>
 #include <ostream>
 #include <random>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
-#include "image/scope_exit.h"
+#include "fuzz/png_both_ways.h"
 #include "png/decode/png_read_stream.h"
 #include "tests/png/png_test_util.h"
 #include "tests/support/corpus.h"
@@ -28,35 +26,15 @@ using test::Bytes;
 using test::PngBuilder;
 using test::RawImage;
 
-struct Outcome {
-  Bytes image, alpha;
-  std::string error;
-  int64_t position = 0;
-};
-
-Outcome Decode(const Bytes& file, int aheadRowLimit) {
-  const int kept = RowInflater::AheadRowLimit;
-  RowInflater::AheadRowLimit = aheadRowLimit;
-  const ScopeExit restore([kept] { RowInflater::AheadRowLimit = kept; });
-  Outcome out;
+// The read with small rows inflated ahead, and with every row on its own.
+fuzz::PngRead Read(const Bytes& file, int aheadRowLimit) {
   TOrbPNG png;
-  TMemoryStream stream(file);
-  try {
-    png.LoadFromStream(stream);
-  } catch (const std::exception& e) {
-    out.error = std::string(typeid(e).name()) + ": " + e.what();
-  }
-  out.position = stream.Position();
-  const auto& image = png.ImageBitmap->Image().pixels;
-  const auto& alpha = png.AlphaBitmap->Image().pixels;
-  out.image.assign(image.begin(), image.end());
-  out.alpha.assign(alpha.begin(), alpha.end());
-  return out;
+  return fuzz::ReadPng(png, file, aheadRowLimit);
 }
 
 ::testing::AssertionResult ReadsAlike(const Bytes& file) {
-  const Outcome ahead = Decode(file, RowInflater::kAheadRowLimit);
-  const Outcome rows = Decode(file, 0);
+  const fuzz::PngRead ahead = Read(file, RowInflater::kAheadRowLimit);
+  const fuzz::PngRead rows = Read(file, 0);
   if (ahead.error != rows.error)
     return ::testing::AssertionFailure()
            << "inflating ahead: \"" << ahead.error << "\", row by row: \"" << rows.error << "\"";
