@@ -92,21 +92,25 @@ for ((r = 0; r < rounds; ++r)); do
 done 2>/dev/null  # the closing counts
 last=$((rounds - 1))
 
-# The machine's own ceiling for the speed-up: the processor time of the -j 1 run spent in a
-# busy loop by one process, and shared by `processors` processes, side by side. A virtual
-# machine may give a second processor to a short run late; no batch can beat this figure.
+# The machine's own ceiling for the speed-up: as much zlib work on a sprite's bytes as the
+# -j 1 run's processor time, done by one process and split among `processors` processes, side by
+# side. A fixed amount of work, not of processor time: processors of a virtual machine may be
+# halves of one core, each slower while the other is busy; and one may come to a short run late.
 busy() {
-  "$python" - "$1" "$2" <<'PY'
-import os, sys, time
-cpu, n = float(sys.argv[1]), int(sys.argv[2])
+  "$python" - "$1" "$2" "$work/in/sprite0000.png" <<'PY'
+import os, sys, time, zlib
+seconds, n, sprite = float(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+data = open(sprite, "rb").read() * 4
+work = lambda count: [zlib.decompress(zlib.compress(data, 1)) for _ in range(count)]
+t = time.process_time()
+work(200)
+count = int(seconds / ((time.process_time() - t) / 200))
 t = time.perf_counter()
 children = []
 for _ in range(n):
     pid = os.fork()
     if pid == 0:
-        end = time.process_time() + cpu / n
-        while time.process_time() < end:
-            pass
+        work(count // n)
         os._exit(0)
     children.append(pid)
 for pid in children:
@@ -150,7 +154,7 @@ for i, kind in enumerate(("wall", "CPU")):
     print(f"        -j {n} / Pillow {a / t:.3f}x" + (" (goal <= 0.15x)" if i == 0 else "") +
           f", -j 1 / Pillow {o / t:.3f}x, -j {n} speed-up over -j 1 {o / a:.2f}x" +
           (" (goal >= 1.8x on 2 processors)" if i == 0 else ""))
-print(f"  ceiling: the -j 1 run's CPU time as a busy loop, 1 process {busy_one:.3f} s, {n} "
+print(f"  ceiling: zlib work of the -j 1 run's CPU time, 1 process {busy_one:.3f} s, {n} "
       f"processes {busy_all:.3f} s: speed-up {busy_one / busy_all:.2f}x on this machine")
 PY
 
@@ -170,6 +174,9 @@ PY
   runs=()
   for jobs in "$processors" 1; do
     rm -rf "$work/tree-out" && sync
+    # The inputs read once beforehand, for each run alike: the system may have let cached files
+    # go since they were made, and the first run then waited for the disk.
+    find "$work/tree" -type f -exec cat {} + >/dev/null
     runs+=("$(measure "$cli" recolour --swap red:sky-blue -j "$jobs" -r "$work/tree" \
       -d "$work/tree-out" 2>/dev/null)")
     written=$(find "$work/tree-out" -type f | wc -l)
