@@ -6,7 +6,6 @@
 #include "cli/folder_walk.h"
 #include "cli/open_file.h"
 #include "cli/output_claims.h"
-#include "cli/path_resolver.h"
 #include "image/bitmap.h"
 #include "recolour/shade_map.h"
 
@@ -49,17 +48,11 @@ int RunFileBatch(const FileBatch& batch) {
     if (!batch.format.empty()) return batch.format == "png" ? ImageFormat::Png : ImageFormat::Bmp;
     return input.kind;
   };
-  TBatchInputs inputs;
-  {
-    TPathResolver paths;  // and its folder listings, let go before the first job
-    inputs = CollectInputs(batch.inputs, batch.batch.recursive, batch.dir, paths);
-    RefuseClashingOutputs(
-        inputs,
-        [&](size_t i, std::vector<std::string>& names) {
-          names.push_back(outputOf(inputs.files[i]).string());
-        },
-        paths);
-  }
+  const TBatchInputs inputs =
+      CheckedInputs(batch.inputs, batch.batch.recursive, batch.dir,
+                    [&](const TBatchInput& input, std::vector<std::string>& names) {
+                      names.push_back(outputOf(input).string());
+                    });
 
   std::vector<TFileJob> jobs(BatchWorkers(batch.batch, inputs.files.size()));
   return RunInputBatch(

@@ -25,7 +25,7 @@ class TOutputClaims {
   // The line refusing input `index`, or empty when its outputs are its own from now on.
   std::string Claim(size_t index) {
     names_.clear();
-    outputsOf_(index, names_);
+    outputsOf_(inputs_.files[index], names_);
     hashes_.clear();
     for (const std::string& name : names_) {
       const std::string resolved = resolve_(name);
@@ -59,7 +59,7 @@ class TOutputClaims {
 
   bool IsOutputOf(size_t index, const std::string& resolved) {
     std::vector<std::string> names;
-    outputsOf_(index, names);
+    outputsOf_(inputs_.files[index], names);
     return std::any_of(names.begin(), names.end(),
                        [&](const std::string& name) { return resolve_(name) == resolved; });
   }
@@ -82,6 +82,14 @@ void RefuseClashingOutputs(TBatchInputs& inputs, const OutputsOf& outputsOf, TPa
     if (std::string line = claims.Claim(i); !line.empty())
       inputs.refused.emplace(i, std::move(line));
   }
+}
+
+TBatchInputs CheckedInputs(const std::vector<std::string>& names, bool recursive,
+                           const std::string& dir, const OutputsOf& outputsOf) {
+  TPathResolver paths;
+  TBatchInputs inputs = CollectInputs(names, recursive, dir, paths);
+  RefuseClashingOutputs(inputs, outputsOf, paths);
+  return inputs;
 }
 
 }  // namespace tinct

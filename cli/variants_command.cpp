@@ -8,7 +8,6 @@
 #include "cli/folder_walk.h"
 #include "cli/open_file.h"
 #include "cli/output_claims.h"
-#include "cli/path_resolver.h"
 #include "cli/recolour_command.h"
 #include "cli/variant_sheet.h"
 #include "image/bitmap.h"
@@ -121,18 +120,12 @@ void AddVariantsCommand(CLI::App& app, VariantsOptions& options) {
 int RunVariants(const VariantsOptions& options) {
   const int from = options.fromIndex;
   const int count = options.ramps.layout.Count();
-  TBatchInputs inputs;
-  {
-    TPathResolver paths;  // and its folder listings, let go before the first job
-    inputs = CollectInputs(options.inputs, options.batch.recursive, options.dir, paths);
-    RefuseClashingOutputs(
-        inputs,
-        [&](size_t i, std::vector<std::string>& names) {
-          for (int k = 0; k < count; ++k)
-            if (k != from) names.push_back(VariantName(inputs.files[i].OutputName(), options, k));
-        },
-        paths);
-  }
+  const TBatchInputs inputs =
+      CheckedInputs(options.inputs, options.batch.recursive, options.dir,
+                    [&](const TBatchInput& input, std::vector<std::string>& names) {
+                      for (int k = 0; k < count; ++k)
+                        if (k != from) names.push_back(VariantName(input.OutputName(), options, k));
+                    });
 
   std::vector<TVariantsJob> jobs(BatchWorkers(options.batch, inputs.files.size()));
   return RunInputBatch(
