@@ -37,7 +37,7 @@ struct TBatchInputs {
 // and with `recursive` those of its subfolders in place. Links to folders are not followed,
 // hidden names (a leading '.') are passed over, and so is the folder `skip` (the output folder,
 // when it lies inside an input folder, would otherwise be read back as input). `paths` is the
-// batch's resolver, which RefuseClashingOutputs asks next.
+// batch's resolver, which CheckedInputs asks next about the outputs.
 TBatchInputs CollectInputs(const std::vector<std::string>& names, bool recursive,
                            const std::string& skip, TPathResolver& paths);
 

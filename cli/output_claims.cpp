@@ -73,8 +73,6 @@ class TOutputClaims {
   std::vector<size_t> hashes_;
 };
 
-}  // namespace
-
 void RefuseClashingOutputs(TBatchInputs& inputs, const OutputsOf& outputsOf, TPathResolver& paths) {
   TOutputClaims claims(inputs, outputsOf, paths);
   for (size_t i = 0; i < inputs.files.size(); ++i) {
@@ -83,6 +81,8 @@ void RefuseClashingOutputs(TBatchInputs& inputs, const OutputsOf& outputsOf, TPa
       inputs.refused.emplace(i, std::move(line));
   }
 }
+
+}  // namespace
 
 TBatchInputs CheckedInputs(const std::vector<std::string>& names, bool recursive,
                            const std::string& dir, const OutputsOf& outputsOf) {

@@ -12,14 +12,11 @@ namespace tinct {
 // The names `input` would write, put into `names`.
 using OutputsOf = std::function<void(const TBatchInput& input, std::vector<std::string>& names)>;
 
-// Decides before anything is written which inputs may write: an input is refused when one of
-// its outputs is the output of an earlier input (a.png in two folders) or would replace an
-// input. Its line goes to `inputs.refused`; the inputs before it keep their outputs. `paths` is
-// the resolver CollectInputs was given.
-void RefuseClashingOutputs(TBatchInputs& inputs, const OutputsOf& outputsOf, TPathResolver& paths);
-
-// A batch form's inputs: CollectInputs, then RefuseClashingOutputs, asking one resolver, which
-// is let go with its folder listings before the first job starts.
+// A batch form's inputs (CollectInputs), decided before anything is written which of them may
+// write: an input is refused when one of its outputs is the output of an earlier input (a.png in
+// two folders) or would replace an input. Its line goes to `refused`; the inputs before it keep
+// their outputs. Both steps ask one path resolver, which is let go with its folder listings
+// before the first job starts.
 TBatchInputs CheckedInputs(const std::vector<std::string>& names, bool recursive,
                            const std::string& dir, const OutputsOf& outputsOf);
 
