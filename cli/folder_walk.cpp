@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "cli/path_resolver.h"
@@ -68,10 +70,15 @@ bool ReadFolder(const std::string& path, std::vector<Entry>& entries, std::strin
   return true;
 }
 
+// A folder's files are taken or passed over by their first bytes (TellFolderFiles), after the
+// walk: the walk itself only lists folders.
 class TFolderWalk {
  public:
   TFolderWalk(TBatchInputs& inputs, bool recursive, std::optional<FolderId> skip)
       : inputs_(inputs), recursive_(recursive), skip_(skip) {}
+
+  // The indices in `inputs.files` of the folders' files, whose kind is still to be told.
+  std::vector<size_t>& Untold() { return untold_; }
 
   // `folder` is `root` or one of its subfolders; its files' names below -d start after `root`.
   void Walk(const std::string& folder, size_t nameStart) {
@@ -89,9 +96,8 @@ class TFolderWalk {
         if (recursive_ && !(skip_ && IdOf(path) == skip_)) Walk(path, nameStart);
         continue;
       }
-      const ImageFormat kind = ImageFormatOfContent(path);
-      if (kind != ImageFormat::None)
-        inputs_.files.push_back({std::move(path), uint32_t(nameStart), kind});
+      untold_.push_back(inputs_.files.size());
+      inputs_.files.push_back({std::move(path), uint32_t(nameStart), ImageFormat::None});
     }
   }
 
@@ -99,7 +105,46 @@ class TFolderWalk {
   TBatchInputs& inputs_;
   bool recursive_;
   std::optional<FolderId> skip_;
+  std::vector<size_t> untold_;
 };
+
+// Tells the kind of each of the `untold` inputs by its first bytes, on up to `threads` threads:
+// a tree of a hundred thousand files would otherwise be opened one by one before the first job.
+// Each thread takes the next block of files, and each kind is written by one thread only.
+void TellFolderFiles(std::vector<TBatchInput>& files, const std::vector<size_t>& untold,
+                     unsigned threads) {
+  constexpr size_t kBlock = 256;
+  std::atomic<size_t> next{0};
+  const auto tell = [&] {
+    for (size_t from; (from = next.fetch_add(kBlock, std::memory_order_relaxed)) < untold.size();) {
+      for (size_t i = from; i < std::min(untold.size(), from + kBlock); ++i)
+        files[untold[i]].kind = ImageFormatOfContent(files[untold[i]].path);
+    }
+  };
+  const size_t useful = (untold.size() + kBlock - 1) / kBlock;
+  if (threads <= 1 || useful <= 1) return tell();
+  std::vector<std::thread> helpers;
+  for (size_t t = 0; t < std::min<size_t>(threads, useful); ++t) helpers.emplace_back(tell);
+  for (std::thread& helper : helpers) helper.join();
+}
+
+// Drops the folders' files that Tinct does not open, keeping the order, and moves the refusals
+// to their inputs' new indices.
+void DropUntaken(TBatchInputs& inputs, const std::vector<size_t>& untold) {
+  std::vector<bool> drop(inputs.files.size(), false);
+  for (size_t index : untold) drop[index] = inputs.files[index].kind == ImageFormat::None;
+  std::map<size_t, std::string> refused;
+  size_t kept = 0;
+  for (size_t i = 0; i < inputs.files.size(); ++i) {
+    if (drop[i]) continue;
+    if (auto it = inputs.refused.find(i); it != inputs.refused.end())
+      refused.emplace(kept, std::move(it->second));
+    if (kept != i) inputs.files[kept] = std::move(inputs.files[i]);
+    ++kept;
+  }
+  inputs.files.resize(kept);
+  inputs.refused = std::move(refused);
+}
 
 }  // namespace
 
@@ -131,7 +176,7 @@ bool IsFolder(const std::string& name, TPathResolver& paths) {
 }  // namespace
 
 TBatchInputs CollectInputs(const std::vector<std::string>& names, bool recursive,
-                           const std::string& skip, TPathResolver& paths) {
+                           const std::string& skip, TPathResolver& paths, unsigned threads) {
   TBatchInputs inputs;
   TFolderWalk walk(inputs, recursive, skip.empty() ? std::nullopt : IdOf(skip));
   for (const std::string& name : names) {
@@ -142,6 +187,10 @@ TBatchInputs CollectInputs(const std::vector<std::string>& names, bool recursive
     const size_t slash = name.find_last_of('/');
     inputs.files.push_back(
         {name, uint32_t(slash == std::string::npos ? 0 : slash + 1), ImageFormatOf(name)});
+  }
+  if (!walk.Untold().empty()) {
+    TellFolderFiles(inputs.files, walk.Untold(), threads);
+    DropUntaken(inputs, walk.Untold());
   }
   return inputs;
 }

@@ -37,9 +37,10 @@ struct TBatchInputs {
 // and with `recursive` those of its subfolders in place. Links to folders are not followed,
 // hidden names (a leading '.') are passed over, and so is the folder `skip` (the output folder,
 // when it lies inside an input folder, would otherwise be read back as input). `paths` is the
-// batch's resolver, which CheckedInputs asks next about the outputs.
+// batch's resolver, which CheckedInputs asks next about the outputs. The folders' files are
+// told by their first bytes on up to `threads` threads.
 TBatchInputs CollectInputs(const std::vector<std::string>& names, bool recursive,
-                           const std::string& skip, TPathResolver& paths);
+                           const std::string& skip, TPathResolver& paths, unsigned threads);
 
 // What a file's first bytes make it: PNG for PNG's signature, BMP for "BM", else what its name
 // makes it (so that a damaged sprite.png is still taken, and its fault reported).

@@ -84,10 +84,10 @@ void RefuseClashingOutputs(TBatchInputs& inputs, const OutputsOf& outputsOf, TPa
 
 }  // namespace
 
-TBatchInputs CheckedInputs(const std::vector<std::string>& names, bool recursive,
+TBatchInputs CheckedInputs(const std::vector<std::string>& names, bool recursive, unsigned threads,
                            const std::string& dir, const OutputsOf& outputsOf) {
   TPathResolver paths;
-  TBatchInputs inputs = CollectInputs(names, recursive, dir, paths);
+  TBatchInputs inputs = CollectInputs(names, recursive, dir, paths, threads);
   RefuseClashingOutputs(inputs, outputsOf, paths);
   return inputs;
 }

@@ -16,8 +16,8 @@ using OutputsOf = std::function<void(const TBatchInput& input, std::vector<std::
 // write: an input is refused when one of its outputs is the output of an earlier input (a.png in
 // two folders) or would replace an input. Its line goes to `refused`; the inputs before it keep
 // their outputs. Both steps ask one path resolver, which is let go with its folder listings
-// before the first job starts.
-TBatchInputs CheckedInputs(const std::vector<std::string>& names, bool recursive,
+// before the first job starts. `threads` read the folders' files' first bytes.
+TBatchInputs CheckedInputs(const std::vector<std::string>& names, bool recursive, unsigned threads,
                            const std::string& dir, const OutputsOf& outputsOf);
 
 }  // namespace tinct

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -313,6 +315,64 @@ TEST_F(BatchCli, TheOutputFolderInsideAnInputFolderIsNotTakenAsInput) {
                          "2 written, 0 failed, 1 warning\n");
   }
   EXPECT_FALSE(fs::exists(in_ / "out/out"));
+}
+
+// Makes below `parent` a chain of folders whose full name grows past what the system takes, so
+// that the deepest cannot be opened, even by root. std::filesystem works on full names and
+// cannot remove it: RemoveDeepTree does.
+void MakeTooDeepFolder(const fs::path& parent, const std::string& first) {
+  fs::create_directories(parent / first);
+  int fd = ::open((parent / first).c_str(), O_RDONLY | O_DIRECTORY);
+  const std::string part(250, 'd');
+  for (int depth = 0; depth < 18 && fd >= 0; ++depth) {
+    ::mkdirat(fd, part.c_str(), 0755);
+    const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(fd);
+    fd = next;
+  }
+  if (fd >= 0) ::close(fd);
+}
+
+void RemoveDeepTree(const fs::path& root) {
+  EXPECT_EQ(std::system(("rm -rf '" + root.string() + "'").c_str()), 0);
+}
+
+// A folder of hundreds of files is told by the files' bytes on several threads when there are
+// several jobs: the same inputs in the same order as with one, and a folder that cannot be read
+// keeps its place among them after the files that are no images are passed over.
+TEST_F(BatchCli, AFolderOfManyFilesIsTakenAlikeByOneJobAndByFour) {
+  const std::string slime = Slurp(kExamples / "slime.png");
+  Write(in_ / "a-bad.png", "no image, but named as one");
+  for (int i = 0; i < 300; ++i) {
+    const std::string stem = "f" + std::to_string(100 + i);
+    if (i % 5 == 0)
+      Write(in_ / (stem + ".txt"), "no image");
+    else if (i % 5 == 1)
+      Write(in_ / stem, slime);  // told a PNG by its bytes
+    else
+      Write(in_ / (stem + ".png"), slime);
+  }
+  MakeTooDeepFolder(in_, "m-deep");
+  Write(in_ / "z-bad.png", "no image either");
+  CliResult results[2];
+  std::map<std::string, std::string> trees[2];
+  for (int j = 0; j < 2; ++j) {
+    fs::remove_all(dir_ / "res");
+    results[j] = Run("convert -r -d " + Path("res") + (j ? " -j 4 " : " -j 1 ") + in_.string());
+    trees[j] = Tree(dir_ / "res");
+  }
+  RemoveDeepTree(in_);
+  EXPECT_EQ(results[0].status, 1);
+  EXPECT_EQ(results[1].err, results[0].err);
+  EXPECT_EQ(trees[1], trees[0]);
+  EXPECT_EQ(trees[0].size(), 240u);
+  EXPECT_TRUE(trees[0].count("f101") && trees[0].count("f102.png") && !trees[0].count("f100.txt"));
+  const std::string& err = results[0].err;
+  const size_t first = err.find(in_.string() + "/a-bad.png: ");
+  const size_t deep = err.find(": cannot be read: File name too long\n");
+  const size_t last = err.find(in_.string() + "/z-bad.png: ");
+  EXPECT_TRUE(first < deep && deep < last && last != std::string::npos) << err;
+  EXPECT_NE(err.find("240 written, 3 failed\n"), std::string::npos) << err;
 }
 
 // The progress line is drawn only on a terminal or when asked for; --quiet keeps errors only.
