@@ -3,7 +3,9 @@
 # same swap (load, remap the 13 entries of ramp red to ramp sky-blue, save PNG), in the same run:
 #
 # 1. 1000 sprites in one call, with every processor (tinct-cli's default -j) and with -j 1,
-#    alternated with the Pillow script for ROUNDS rounds; prints the medians and the ratios.
+#    alternated with the Pillow script and with the sprites split among as many -j 1 processes
+#    as there are processors (what the machine gives), for ROUNDS rounds; prints the medians and
+#    the ratios.
 # 2. A tree of 100,000 sprites in 100 folders (-r), with every processor and with -j 1: time,
 #    files a second and peak memory (max RSS) of each.
 #
@@ -81,7 +83,23 @@ fresh() {
   mkdir -p "$1" && sync
 }
 
-all=() one=() theirs=()
+# What the machine itself gives: the same sprites split into `processors` parts, each done by a
+# tinct-cli -j 1 process of its own, all side by side. The same work as -j 1, with nothing shared
+# but the machine: processors of a virtual machine may be halves of one core, each slower while
+# the other is busy, and the kernel makes the files of one folder one at a time. (Each process
+# pays its own start, and the Python script starts them one after another.)
+measure_split() {
+  "$python" -c 'import subprocess, sys, time
+n, cli, out, names = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4:]
+parts = [names[len(names) * i // n:len(names) * (i + 1) // n] for i in range(n)]
+t = time.perf_counter()
+runs = [subprocess.Popen([cli, "recolour", "--swap", "red:sky-blue", "-j", "1", "-d", out, *part])
+        for part in parts]
+assert all(run.wait() == 0 for run in runs)
+print(time.perf_counter() - t)' "$processors" "$cli" "$@"
+}
+
+all=() one=() theirs=() split=()
 for ((r = 0; r < rounds; ++r)); do
   fresh "$work/all$r"
   all+=("$(measure "$cli" recolour --swap red:sky-blue -d "$work/all$r" "$work"/in/*.png)")
@@ -89,64 +107,32 @@ for ((r = 0; r < rounds; ++r)); do
   theirs+=("$(measure "$python" "$work/pillow_swap.py" "$work/pillow$r" "$work"/in/*.png)")
   fresh "$work/one$r"
   one+=("$(measure "$cli" recolour --swap red:sky-blue -j 1 -d "$work/one$r" "$work"/in/*.png)")
+  fresh "$work/split$r"
+  split+=("$(measure_split "$work/split$r" "$work"/in/*.png)")
 done 2>/dev/null  # the closing counts
 last=$((rounds - 1))
-
-# The machine's own ceiling for the speed-up: as much zlib work on a sprite's bytes as the
-# -j 1 run's processor time, done by one process and split among `processors` processes, side by
-# side. A fixed amount of work, not of processor time: processors of a virtual machine may be
-# halves of one core, each slower while the other is busy; and one may come to a short run late.
-busy() {
-  "$python" - "$1" "$2" "$work/in/sprite0000.png" <<'PY'
-import os, sys, time, zlib
-seconds, n, sprite = float(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-data = open(sprite, "rb").read() * 4
-work = lambda count: [zlib.decompress(zlib.compress(data, 1)) for _ in range(count)]
-t = time.process_time()
-work(200)
-count = int(seconds / ((time.process_time() - t) / 200))
-t = time.perf_counter()
-children = []
-for _ in range(n):
-    pid = os.fork()
-    if pid == 0:
-        work(count // n)
-        os._exit(0)
-    children.append(pid)
-for pid in children:
-    os.waitpid(pid, 0)
-print(time.perf_counter() - t)
-PY
-}
-cpu_one=$("$python" -c 'import statistics, sys
-print(statistics.median(float(x.split(":")[1]) for x in sys.argv[1:]))' "${one[@]}")
-busy_one=() busy_all=()
-for ((r = 0; r < rounds; ++r)); do
-  busy_one+=("$(busy "$cpu_one" 1)")
-  busy_all+=("$(busy "$cpu_one" "$processors")")
-done
 
 # Both give every sprite the same indices: the swap is the same; every job count the same bytes.
 "$python" - "$work" "$last" <<'PY'
 import os, sys
 from PIL import Image
 work, last = sys.argv[1], sys.argv[2]
-all, one, pillow = (f"{work}/{kind}{last}" for kind in ("all", "one", "pillow"))
+all, one, split, pillow = (f"{work}/{kind}{last}" for kind in ("all", "one", "split", "pillow"))
 names = sorted(os.listdir(pillow))
-assert names == sorted(os.listdir(all)) == sorted(os.listdir(one)), "files"
+assert names == sorted(os.listdir(all)) == sorted(os.listdir(one)) == sorted(os.listdir(split))
 for n in names:
     assert open(f"{all}/{n}", "rb").read() == open(f"{one}/{n}", "rb").read(), n
+    assert open(f"{split}/{n}", "rb").read() == open(f"{one}/{n}", "rb").read(), n
 for n in names[::50]:
     a, b = Image.open(f"{all}/{n}"), Image.open(f"{pillow}/{n}")
     assert a.mode == "P" and a.tobytes() == b.tobytes(), n
 PY
 
-"$python" - "$count" "$processors" "${all[*]}" "${one[*]}" "${theirs[*]}" "${busy_one[*]}" \
-  "${busy_all[*]}" <<'PY'
+"$python" - "$count" "$processors" "${all[*]}" "${one[*]}" "${theirs[*]}" "${split[*]}" <<'PY'
 import statistics, sys
 count, n = sys.argv[1], sys.argv[2]
 runs = [[tuple(map(float, x.split(":"))) for x in arg.split()] for arg in sys.argv[3:6]]
-busy_one, busy_all = (statistics.median(map(float, arg.split())) for arg in sys.argv[6:8])
+split = statistics.median(map(float, sys.argv[6].split()))
 print(f"{count} sprites 64 x 64, PNG -> PNG, one swap, median of {len(runs[0])} rounds")
 for i, kind in enumerate(("wall", "CPU")):
     a, o, t = (statistics.median(r[i] for r in run) for run in runs)
@@ -154,8 +140,9 @@ for i, kind in enumerate(("wall", "CPU")):
     print(f"        -j {n} / Pillow {a / t:.3f}x" + (" (goal <= 0.15x)" if i == 0 else "") +
           f", -j 1 / Pillow {o / t:.3f}x, -j {n} speed-up over -j 1 {o / a:.2f}x" +
           (" (goal >= 1.8x on 2 processors)" if i == 0 else ""))
-print(f"  ceiling: zlib work of the -j 1 run's CPU time, 1 process {busy_one:.3f} s, {n} "
-      f"processes {busy_all:.3f} s: speed-up {busy_one / busy_all:.2f}x on this machine")
+one = statistics.median(r[0] for r in runs[1])
+print(f"  split: the sprites shared among {n} tinct-cli -j 1 processes side by side {split:.3f} s, "
+      f"speed-up over -j 1 {one / split:.2f}x: what the machine gives")
 PY
 
 if ((tree > 0)); then
