@@ -11,6 +11,7 @@
 #include <exception>
 #include <iostream>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -125,7 +126,13 @@ class TWorkerPool {
     // creator that sleeps gives its processor to a worker at once.
     std::vector<std::thread> threads;
     threads.reserve(workers);
-    for (unsigned w = 0; w < workers; ++w) threads.emplace_back([this, w] { Work(w); });
+    try {
+      for (unsigned w = 0; w < workers; ++w) threads.emplace_back([this, w] { Work(w); });
+    } catch (const std::system_error&) {
+      // A limit on processes refused a thread: the batch goes on with those that started, or
+      // in this thread alone. Every byte and line is the same with any number of workers.
+      if (threads.empty()) Work(0);
+    }
     for (std::thread& t : threads) t.join();
   }
 

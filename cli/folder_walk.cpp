@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -124,7 +125,11 @@ void TellFolderFiles(std::vector<TBatchInput>& files, const std::vector<size_t>&
   const size_t useful = (untold.size() + kBlock - 1) / kBlock;
   if (threads <= 1 || useful <= 1) return tell();
   std::vector<std::thread> helpers;
-  for (size_t t = 0; t < std::min<size_t>(threads, useful); ++t) helpers.emplace_back(tell);
+  try {
+    for (size_t t = 0; t < std::min<size_t>(threads, useful); ++t) helpers.emplace_back(tell);
+  } catch (const std::system_error&) {
+    if (helpers.empty()) tell();  // no thread may be started: this one tells them all
+  }
   for (std::thread& helper : helpers) helper.join();
 }
 

@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
+#include <system_error>
 
 #include "image/exceptions.h"
 #include "png/png_error.h"
@@ -40,11 +42,7 @@ void SegmentedDeflater::Write(std::span<const uint8_t> bytes) {
 
 void SegmentedDeflater::Finish() {
   Submit(true);
-  while (!underWay_.empty()) {
-    const Piece piece = underWay_.front().get();
-    underWay_.pop_front();
-    Emit(piece);
-  }
+  while (!underWay_.empty()) EmitFirstUnderWay();
   const uint8_t check[4] = {uint8_t(adler_ >> 24), uint8_t(adler_ >> 16), uint8_t(adler_ >> 8),
                             uint8_t(adler_)};
   sink_(check, sizeof check);
@@ -62,15 +60,24 @@ void SegmentedDeflater::Submit(bool last) {
     Emit(Deflate(z_, input, dictionary, last));
     return;
   }
-  if (underWay_.size() == threads_) {
-    const Piece piece = underWay_.front().get();
-    underWay_.pop_front();
-    Emit(piece);
+  if (underWay_.size() == threads_) EmitFirstUnderWay();
+  const auto piece = std::make_shared<const std::vector<uint8_t>>(std::move(input));
+  try {
+    underWay_.push_back(std::async(std::launch::async, [z = z_, piece, dictionary, last] {
+      return Deflate(z, *piece, dictionary, last);
+    }));
+  } catch (const std::system_error&) {
+    // A limit on processes refused the thread: this piece is deflated here, after those under
+    // way, into the same bytes.
+    while (!underWay_.empty()) EmitFirstUnderWay();
+    Emit(Deflate(z_, *piece, dictionary, last));
   }
-  underWay_.push_back(
-      std::async(std::launch::async, [z = z_, input = std::move(input), dictionary, last] {
-        return Deflate(z, input, dictionary, last);
-      }));
+}
+
+void SegmentedDeflater::EmitFirstUnderWay() {
+  const Piece piece = underWay_.front().get();
+  underWay_.pop_front();
+  Emit(piece);
 }
 
 void SegmentedDeflater::Emit(const Piece& piece) {

@@ -52,6 +52,7 @@ class SegmentedDeflater {
                        bool last);
   void Submit(bool last);
   void Emit(const Piece& piece);
+  void EmitFirstUnderWay();
 
   ZlibSettings z_;
   size_t threads_;

@@ -1,8 +1,10 @@
 // tinct-cli's batch forms over many files at once: the same bytes and lines whatever the number
 // of jobs, folder trees, outputs that would clash, a stop signal mid-batch, the progress line.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,6 +201,90 @@ TEST_F(BatchCli, OneLargeOutputIsTheSameFileOnAnyNumberOfThreads) {
     EXPECT_GT(files[0].size(), 300000u);
     EXPECT_EQ(files[1], files[0]);
     EXPECT_EQ(files[2], files[0]);
+  }
+}
+
+// The tasks (processes and threads) of user `uid`, which a limit on processes counts.
+int TasksOf(uid_t uid) {
+  int tasks = 0;
+  std::error_code ec;
+  for (const auto& process : fs::directory_iterator("/proc", ec)) {
+    for (const auto& task : fs::directory_iterator(process.path() / "task", ec)) {
+      std::ifstream status(task.path() / "status");
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("Uid:", 0) == 0) tasks += std::stoul(line.substr(4)) == uid;
+    }
+  }
+  return tasks;
+}
+
+// Runs tinct-cli with `args` as a process that may start `threads` threads, by a limit on the
+// processes of its user. Root is not held to that limit, so root runs it as nobody. Returns
+// the wait status; stderr goes to `err`.
+int RunWithThreadLimit(const std::vector<std::string>& args, int threads, const std::string& err) {
+#if defined(__SANITIZE_THREAD__)
+  threads += 1;  // the ThreadSanitizer runtime's own thread
+#endif
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, STDERR_FILENO);
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(126);
+    const rlim_t limit = rlim_t(TasksOf(::getuid()) + threads);
+    const rlimit processes{limit, limit};
+    ::setrlimit(RLIMIT_NPROC, &processes);
+    // The leak check at exit needs a thread of its own.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(TINCT_CLI)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(TINCT_CLI, argv.data());
+    ::_exit(127);
+  }
+  int status = -1;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+// A limit on processes that refuses some or all of the threads asked for: the batch, the
+// telling of a folder's files and the deflating of a large output go on with the threads that
+// started, or in the calling thread, and write what one job writes.
+TEST_F(BatchCli, ThreadsThatCannotBeStartedLeaveTheWorkToTheOthers) {
+  const std::string slime = Slurp(kExamples / "slime.png");
+  for (int i = 0; i < 300; ++i) Write(in_ / ("s" + std::to_string(100 + i) + ".png"), slime);
+  Write(Path("big.bmp"), NoisyBmp(400, 300));
+  fs::create_directories(dir_ / "res");
+  fs::permissions(dir_ / "res", fs::perms::all);
+  const std::string res = Path("res"), big = Path("res/big.png");
+  const std::vector<std::string> batch{"recolour", "--swap", "red:blue", in_.string(), "-d", res};
+  const std::vector<std::string> one{"convert", Path("big.bmp"), big};
+  ASSERT_EQ(Run("convert " + Path("big.bmp") + " " + Path("big.png") + " -j 1").status, 0);
+  ASSERT_EQ(Run("recolour --swap red:blue -j 1 " + in_.string() + " -d " + Path("one")).status, 0);
+  const std::string bigAlone = Slurp(Path("big.png")), batchLines = Slurp(Path("err"));
+  const auto batchAlone = Tree(dir_ / "one");
+  for (const int threads : {0, 1, 2}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads may start");
+    for (const auto& entry : fs::directory_iterator(dir_ / "res")) fs::remove(entry.path());
+    auto args = batch;
+    args.insert(args.end(), {"-j", "4"});
+    int status = RunWithThreadLimit(args, threads, Path("limited-err"));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << status << Slurp(Path("limited-err"));
+    EXPECT_EQ(Slurp(Path("limited-err")), batchLines);
+    EXPECT_EQ(Tree(dir_ / "res"), batchAlone);
+
+    fs::remove_all(dir_ / "res");
+    fs::create_directories(dir_ / "res");
+    fs::permissions(dir_ / "res", fs::perms::all);
+    args = one;
+    args.insert(args.end(), {"-j", "3"});
+    status = RunWithThreadLimit(args, threads, Path("limited-err"));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << status << Slurp(Path("limited-err"));
+    EXPECT_TRUE(Slurp(big) == bigAlone);
   }
 }
 
