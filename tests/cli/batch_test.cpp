@@ -218,10 +218,12 @@ int TasksOf(uid_t uid) {
   return tasks;
 }
 
-// Runs tinct-cli with `args` as a process that may start `threads` threads, by a limit on the
-// processes of its user. Root is not held to that limit, so root runs it as nobody. Returns
-// the wait status; stderr goes to `err`.
-int RunWithThreadLimit(const std::vector<std::string>& args, int threads, const std::string& err) {
+// Runs the tinct-cli `cli` with `args` as a process that may start `threads` threads, by a
+// limit on the processes of its user. Root is not held to that limit, so root runs it as
+// nobody, who must be able to reach `cli`. Returns the wait status (exit 125: the user could not
+// be changed); stderr goes to `err`.
+int RunWithThreadLimit(const std::string& cli, const std::vector<std::string>& args, int threads,
+                       const std::string& err) {
 #if defined(__SANITIZE_THREAD__)
   threads += 1;  // the ThreadSanitizer runtime's own thread
 #endif
@@ -231,17 +233,17 @@ int RunWithThreadLimit(const std::vector<std::string>& args, int threads, const 
     ::dup2(fd, STDERR_FILENO);
     if (::geteuid() == 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-      ::_exit(126);
+      ::_exit(125);
     const rlim_t limit = rlim_t(TasksOf(::getuid()) + threads);
     const rlimit processes{limit, limit};
     ::setrlimit(RLIMIT_NPROC, &processes);
     // The leak check at exit needs a thread of its own.
     const char* asan = std::getenv("ASAN_OPTIONS");
     ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(TINCT_CLI)};
+    std::vector<char*> argv{const_cast<char*>(cli.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    ::execv(TINCT_CLI, argv.data());
+    ::execv(cli.c_str(), argv.data());
     ::_exit(127);
   }
   int status = -1;
@@ -258,7 +260,9 @@ TEST_F(BatchCli, ThreadsThatCannotBeStartedLeaveTheWorkToTheOthers) {
   Write(Path("big.bmp"), NoisyBmp(400, 300));
   fs::create_directories(dir_ / "res");
   fs::permissions(dir_ / "res", fs::perms::all);
-  const std::string res = Path("res"), big = Path("res/big.png");
+  // A copy beside the inputs: the build tree may be closed to other users.
+  fs::copy_file(TINCT_CLI, dir_ / "tinct-cli");
+  const std::string cli = Path("tinct-cli"), res = Path("res"), big = Path("res/big.png");
   const std::vector<std::string> batch{"recolour", "--swap", "red:blue", in_.string(), "-d", res};
   const std::vector<std::string> one{"convert", Path("big.bmp"), big};
   ASSERT_EQ(Run("convert " + Path("big.bmp") + " " + Path("big.png") + " -j 1").status, 0);
@@ -270,7 +274,8 @@ TEST_F(BatchCli, ThreadsThatCannotBeStartedLeaveTheWorkToTheOthers) {
     for (const auto& entry : fs::directory_iterator(dir_ / "res")) fs::remove(entry.path());
     auto args = batch;
     args.insert(args.end(), {"-j", "4"});
-    int status = RunWithThreadLimit(args, threads, Path("limited-err"));
+    int status = RunWithThreadLimit(cli, args, threads, Path("limited-err"));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 125) GTEST_SKIP() << "no other user here";
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << status << Slurp(Path("limited-err"));
     EXPECT_EQ(Slurp(Path("limited-err")), batchLines);
@@ -281,7 +286,7 @@ TEST_F(BatchCli, ThreadsThatCannotBeStartedLeaveTheWorkToTheOthers) {
     fs::permissions(dir_ / "res", fs::perms::all);
     args = one;
     args.insert(args.end(), {"-j", "3"});
-    status = RunWithThreadLimit(args, threads, Path("limited-err"));
+    status = RunWithThreadLimit(cli, args, threads, Path("limited-err"));
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << status << Slurp(Path("limited-err"));
     EXPECT_TRUE(Slurp(big) == bigAlone);
