@@ -90,6 +90,9 @@ EOF
 fi
 
 root=$(mktemp -d /var/tmp/tinct-root.XXXXXX)
+# A system's / is open to every user (mktemp made it the owner's only): tests that run a
+# program as another user reach it as they would on a real machine.
+chmod 755 "$root"
 tar -C "$root" --numeric-owner -xf "$pristine"
 flock -u 9
 say "unpacked a new copy in $root"

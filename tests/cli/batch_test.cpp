@@ -221,7 +221,7 @@ int TasksOf(uid_t uid) {
 // Runs the tinct-cli `cli` with `args` as a process that may start `threads` threads, by a
 // limit on the processes of its user. Root is not held to that limit, so root runs it as
 // nobody, who must be able to reach `cli`. Returns the wait status (exit 125: the user could not
-// be changed); stderr goes to `err`.
+// be changed, or cannot reach `cli`); stderr goes to `err`.
 int RunWithThreadLimit(const std::string& cli, const std::vector<std::string>& args, int threads,
                        const std::string& err) {
 #if defined(__SANITIZE_THREAD__)
@@ -231,8 +231,8 @@ int RunWithThreadLimit(const std::string& cli, const std::vector<std::string>& a
   if (pid == 0) {
     const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(fd, STDERR_FILENO);
-    if (::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+                             ::setuid(65534) != 0 || ::access(cli.c_str(), X_OK) != 0))
       ::_exit(125);
     const rlim_t limit = rlim_t(TasksOf(::getuid()) + threads);
     const rlimit processes{limit, limit};
@@ -275,7 +275,8 @@ TEST_F(BatchCli, ThreadsThatCannotBeStartedLeaveTheWorkToTheOthers) {
     auto args = batch;
     args.insert(args.end(), {"-j", "4"});
     int status = RunWithThreadLimit(cli, args, threads, Path("limited-err"));
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 125) GTEST_SKIP() << "no other user here";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 125)
+      GTEST_SKIP() << "no other user here can run the copy of tinct-cli";
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << status << Slurp(Path("limited-err"));
     EXPECT_EQ(Slurp(Path("limited-err")), batchLines);
