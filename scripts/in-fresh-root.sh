@@ -90,10 +90,10 @@ EOF
 fi
 
 root=$(mktemp -d /var/tmp/tinct-root.XXXXXX)
-# A system's / is open to every user (mktemp made it the owner's only): tests that run a
-# program as another user reach it as they would on a real machine.
-chmod 755 "$root"
 tar -C "$root" --numeric-owner -xf "$pristine"
+# A system's / is open to every user; the archive's own / is the mode mktemp gave its stage,
+# the owner's only. Tests that run a program as another user reach it as on a real machine.
+chmod 755 "$root"
 flock -u 9
 say "unpacked a new copy in $root"
 
