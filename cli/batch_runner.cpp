@@ -124,16 +124,7 @@ class TWorkerPool {
     // creator that went on working there left the other processor idle until the scheduler's
     // next balancing, which on a virtual machine came a good part of a short batch later. A
     // creator that sleeps gives its processor to a worker at once.
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    try {
-      for (unsigned w = 0; w < workers; ++w) threads.emplace_back([this, w] { Work(w); });
-    } catch (const std::system_error&) {
-      // A limit on processes refused a thread: the batch goes on with those that started, or
-      // in this thread alone. Every byte and line is the same with any number of workers.
-      if (threads.empty()) Work(0);
-    }
-    for (std::thread& t : threads) t.join();
+    RunOnNewThreads(workers, [this](unsigned w) { Work(w); });
   }
 
  private:
@@ -201,6 +192,18 @@ void AddBatchFlags(CLI::App& command, BatchOptions& options) {
                        "show the progress line also when standard error is no terminal");
   command.add_flag("--quiet", options.quiet, "print errors only: no progress, no closing count")
       ->excludes(progress);
+}
+
+void RunOnNewThreads(unsigned count, const std::function<void(unsigned)>& work) {
+  std::vector<std::thread> threads;
+  threads.reserve(count);
+  try {
+    for (unsigned t = 0; t < count; ++t) threads.emplace_back([&work, t] { work(t); });
+  } catch (const std::system_error&) {
+    // A limit on processes refused a thread.
+    if (threads.empty()) work(0);
+  }
+  for (std::thread& t : threads) t.join();
 }
 
 unsigned UsableProcessors() {

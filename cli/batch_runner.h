@@ -27,6 +27,11 @@ struct BatchOptions {
 // Adds -j/--jobs, -r/--recursive, --progress and --quiet.
 void AddBatchFlags(CLI::App& command, BatchOptions& options);
 
+// Runs work(0) to work(count - 1) on `count` new threads while the calling thread waits. Where
+// the system refuses threads (a limit on processes), the work goes on with those that started,
+// or as work(0) in the calling thread alone: each call must be able to do all of it.
+void RunOnNewThreads(unsigned count, const std::function<void(unsigned)>& work);
+
 // The processors this process may run on (its affinity mask), at least 1.
 unsigned UsableProcessors();
 

@@ -1,7 +1,6 @@
 #include "cli/file_batch.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdint>
 #include <filesystem>
 
 #include "cli/folder_walk.h"
@@ -50,8 +49,8 @@ int RunFileBatch(const FileBatch& batch) {
     return input.kind;
   };
   const TBatchInputs inputs =
-      CheckedInputs(batch.inputs, batch.batch.recursive, BatchWorkers(batch.batch, SIZE_MAX),
-                    batch.dir, [&](const TBatchInput& input, std::vector<std::string>& names) {
+      CheckedInputs(batch.inputs, batch.batch, batch.dir,
+                    [&](const TBatchInput& input, std::vector<std::string>& names) {
                       names.push_back(outputOf(input).string());
                     });
 

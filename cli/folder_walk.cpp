@@ -11,10 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "cli/batch_runner.h"
 #include "cli/path_resolver.h"
 
 namespace tinct {
@@ -124,13 +123,7 @@ void TellFolderFiles(std::vector<TBatchInput>& files, const std::vector<size_t>&
   };
   const size_t useful = (untold.size() + kBlock - 1) / kBlock;
   if (threads <= 1 || useful <= 1) return tell();
-  std::vector<std::thread> helpers;
-  try {
-    for (size_t t = 0; t < std::min<size_t>(threads, useful); ++t) helpers.emplace_back(tell);
-  } catch (const std::system_error&) {
-    if (helpers.empty()) tell();  // no thread may be started: this one tells them all
-  }
-  for (std::thread& helper : helpers) helper.join();
+  RunOnNewThreads(unsigned(std::min<size_t>(threads, useful)), [&](unsigned) { tell(); });
 }
 
 // Drops the folders' files that Tinct does not open, keeping the order, and moves the refusals

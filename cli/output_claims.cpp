@@ -1,6 +1,7 @@
 #include "cli/output_claims.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 
@@ -84,10 +85,11 @@ void RefuseClashingOutputs(TBatchInputs& inputs, const OutputsOf& outputsOf, TPa
 
 }  // namespace
 
-TBatchInputs CheckedInputs(const std::vector<std::string>& names, bool recursive, unsigned threads,
+TBatchInputs CheckedInputs(const std::vector<std::string>& names, const BatchOptions& options,
                            const std::string& dir, const OutputsOf& outputsOf) {
   TPathResolver paths;
-  TBatchInputs inputs = CollectInputs(names, recursive, dir, paths, threads);
+  TBatchInputs inputs =
+      CollectInputs(names, options.recursive, dir, paths, BatchWorkers(options, SIZE_MAX));
   RefuseClashingOutputs(inputs, outputsOf, paths);
   return inputs;
 }

@@ -1,7 +1,6 @@
 #include "cli/variants_command.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <vector>
@@ -122,8 +121,8 @@ int RunVariants(const VariantsOptions& options) {
   const int from = options.fromIndex;
   const int count = options.ramps.layout.Count();
   const TBatchInputs inputs =
-      CheckedInputs(options.inputs, options.batch.recursive, BatchWorkers(options.batch, SIZE_MAX),
-                    options.dir, [&](const TBatchInput& input, std::vector<std::string>& names) {
+      CheckedInputs(options.inputs, options.batch, options.dir,
+                    [&](const TBatchInput& input, std::vector<std::string>& names) {
                       for (int k = 0; k < count; ++k)
                         if (k != from) names.push_back(VariantName(input.OutputName(), options, k));
                     });

@@ -10,19 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "load_png.h"
 #include "png_both_ways.h"
-#include "sample_pixels.h"
 
 namespace {
 
 tinct::fuzz::PngRead ReadAndSample(const uint8_t* data, size_t size, int aheadRowLimit) {
   tinct::TOrbPNG png;
   tinct::fuzz::PngRead read = tinct::fuzz::ReadPng(png, {data, size}, aheadRowLimit);
-  // A failed load keeps the rows already placed; they must read as well.
-  tinct::fuzz::SamplePixels(*png.ImageBitmap);
-  tinct::fuzz::SamplePixels(*png.AlphaBitmap);
-  tinct::TBitmap copy;
-  copy.Assign(&png);
+  tinct::fuzz::SampleLoaded(png);
   return read;
 }
 

@@ -13,17 +13,23 @@
 
 namespace tinct::fuzz {
 
+// Reads the pixels of what a load left in `png`, whole or not (a failed load keeps the rows
+// already placed; they must read as well), and copies it into a bitmap.
+inline uint32_t SampleLoaded(TOrbPNG& png) {
+  const uint32_t sum = SamplePixels(*png.ImageBitmap) + SamplePixels(*png.AlphaBitmap);
+  TBitmap bitmap;
+  bitmap.Assign(&png);
+  return sum;
+}
+
 inline uint32_t LoadPng(TOrbPNG& png, const uint8_t* data, size_t size) {
   TBorrowedMemoryStream in({data, size});
   try {
     png.LoadFromStream(in);
   } catch (const Exception&) {
-    // A failed load keeps the rows already placed; they must read as well.
+    // What the load placed is read all the same.
   }
-  const uint32_t sum = SamplePixels(*png.ImageBitmap) + SamplePixels(*png.AlphaBitmap);
-  TBitmap bitmap;
-  bitmap.Assign(&png);
-  return sum;
+  return SampleLoaded(png);
 }
 
 }  // namespace tinct::fuzz

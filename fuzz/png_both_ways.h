@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <span>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "image/bitmap.h"
+#include "image/exceptions.h"
 #include "image/scope_exit.h"
 #include "image/stream.h"
 #include "png/decode/png_read_stream.h"
@@ -19,7 +19,7 @@ namespace tinct::fuzz {
 
 struct PngRead {
   std::vector<uint8_t> image, alpha;  // the bitmap's and the mask's bytes
-  std::string error;                  // the exception's class and message, "" for none
+  std::string error;                  // the reader's exception's class and message, "" for none
   int64_t position = 0;               // where the read left the stream
   bool operator==(const PngRead&) const = default;
 };
@@ -33,7 +33,7 @@ inline PngRead ReadPng(TOrbPNG& png, std::span<const uint8_t> bytes, int aheadRo
   TBorrowedMemoryStream in(bytes);
   try {
     png.LoadFromStream(in);
-  } catch (const std::exception& e) {
+  } catch (const Exception& e) {  // the reader's own; anything else is a fault to report
     read.error = std::string(typeid(e).name()) + ": " + e.what();
   }
   read.position = in.Position();

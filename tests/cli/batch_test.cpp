@@ -258,8 +258,12 @@ TEST_F(BatchCli, ThreadsThatCannotBeStartedLeaveTheWorkToTheOthers) {
   const std::string slime = Slurp(kExamples / "slime.png");
   for (int i = 0; i < 300; ++i) Write(in_ / ("s" + std::to_string(100 + i) + ".png"), slime);
   Write(Path("big.bmp"), NoisyBmp(400, 300));
-  fs::create_directories(dir_ / "res");
-  fs::permissions(dir_ / "res", fs::perms::all);
+  // The outputs' folder, empty and open to the other user.
+  const auto freshOutputs = [&] {
+    fs::remove_all(dir_ / "res");
+    fs::create_directories(dir_ / "res");
+    fs::permissions(dir_ / "res", fs::perms::all);
+  };
   // A copy beside the inputs: the build tree may be closed to other users.
   fs::copy_file(TINCT_CLI, dir_ / "tinct-cli");
   const std::string cli = Path("tinct-cli"), res = Path("res"), big = Path("res/big.png");
@@ -271,7 +275,7 @@ TEST_F(BatchCli, ThreadsThatCannotBeStartedLeaveTheWorkToTheOthers) {
   const auto batchAlone = Tree(dir_ / "one");
   for (const int threads : {0, 1, 2}) {
     SCOPED_TRACE(std::to_string(threads) + " threads may start");
-    for (const auto& entry : fs::directory_iterator(dir_ / "res")) fs::remove(entry.path());
+    freshOutputs();
     auto args = batch;
     args.insert(args.end(), {"-j", "4"});
     int status = RunWithThreadLimit(cli, args, threads, Path("limited-err"));
@@ -282,9 +286,7 @@ TEST_F(BatchCli, ThreadsThatCannotBeStartedLeaveTheWorkToTheOthers) {
     EXPECT_EQ(Slurp(Path("limited-err")), batchLines);
     EXPECT_EQ(Tree(dir_ / "res"), batchAlone);
 
-    fs::remove_all(dir_ / "res");
-    fs::create_directories(dir_ / "res");
-    fs::permissions(dir_ / "res", fs::perms::all);
+    freshOutputs();
     args = one;
     args.insert(args.end(), {"-j", "3"});
     status = RunWithThreadLimit(cli, args, threads, Path("limited-err"));
