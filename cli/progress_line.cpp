@@ -11,7 +11,12 @@ namespace {
 std::string Duration(double seconds) {
   const long s = std::lround(seconds);
   if (s < 60) return std::to_string(s) + " s";
-  auto two = [](long n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  // Appending to a named string: GCC 12 warns (-Wrestrict) on a temporary's operator+ here.
+  auto two = [](long n) {
+    std::string digits = n < 10 ? "0" : "";
+    digits += std::to_string(n);
+    return digits;
+  };
   if (s < 3600) return std::to_string(s / 60) + ":" + two(s % 60);
   return std::to_string(s / 3600) + ":" + two(s / 60 % 60) + ":" + two(s % 60);
 }

@@ -160,7 +160,10 @@ std::string FormatRampLayout(const TRampLayout& layout) {
       while (j < r.entries.size() && r.entries[j] == r.entries[j - 1] + step) ++j;
       if (i) text += ",";
       text += std::to_string(r.entries[i]);
-      if (j - i > 1) text += "-" + std::to_string(r.entries[j - 1]);
+      if (j - i > 1) {
+        text += '-';
+        text += std::to_string(r.entries[j - 1]);
+      }
       i = j;
     }
     text += "\n";
