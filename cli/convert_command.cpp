@@ -33,6 +33,10 @@ int RunConvert(const ConvertOptions& options) {
 
   // A load error is about the input and names it; a save error names the output itself.
   const std::string& name = options.files[0];
+  if (const std::string line = OutputIsInput(name, options.files[1]); !line.empty()) {
+    std::cerr << line << "\n";
+    return 1;
+  }
   TLoadedFile input;
   try {
     LoadAsOpenCommand(name, input);

@@ -115,14 +115,12 @@ void AddLutCommand(CLI::App& app, LutOptions& options) {
   cmd->callback([&options] {
     LoadRampOptions(options.ramps);
     options.fromIndex = RequireColour(options.ramps.layout, options.from, "--from");
-    const auto input = ResolvedPath(options.input);
-    const auto output = ResolvedPath(options.output);
-    if (output == input) throw CLI::ValidationError("-o", "the table would replace the input");
+    if (SameFile(options.input, options.output))
+      throw CLI::ValidationError("-o", "the table would replace the input");
     if (options.index.empty()) return;
-    const auto index = ResolvedPath(options.index);
-    if (index == input)
+    if (SameFile(options.input, options.index))
       throw CLI::ValidationError("--index", "the index map would replace the input");
-    if (index == output)
+    if (SameFile(options.output, options.index))
       throw CLI::ValidationError("--index", "the index map and the table are one file");
   });
 }

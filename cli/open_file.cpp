@@ -36,4 +36,19 @@ std::filesystem::path ResolvedPath(const std::filesystem::path& name) {
   return path;
 }
 
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code error;
+  if (std::filesystem::equivalent(a, b, error)) return true;
+  return ResolvedPath(a) == ResolvedPath(b);
+}
+
+std::string OutputIsInput(const std::string& input, const std::string& output) {
+  if (!SameFile(input, output)) return {};
+  return NotWrittenLine(input, output, "is an input");
+}
+
+std::string NotWrittenLine(const std::string& input, const std::string& output, const char* why) {
+  return input + ": not written: " + output + " " + why;
+}
+
 }  // namespace tinct

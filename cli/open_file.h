@@ -43,4 +43,14 @@ void AddPngSaveFlags(CLI::App& command, TPngSaveOptions& options);
 // names would write one file.
 std::filesystem::path ResolvedPath(const std::filesystem::path& name);
 
+// Whether two names are one file: the same device and inode where both exist (a hard link, a
+// link, another spelling of the path), else the same resolved path.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// The line refusing an output that names the input, as a batch refuses it ("IN: not written: OUT
+// is an input"), or empty when the output is another file.
+std::string OutputIsInput(const std::string& input, const std::string& output);
+// "IN: not written: OUT WHY", how every refused output is told.
+std::string NotWrittenLine(const std::string& input, const std::string& output, const char* why);
+
 }  // namespace tinct

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "cli/open_file.h"
 #include "cli/path_resolver.h"
 
 namespace tinct {
@@ -47,7 +48,7 @@ class TOutputClaims {
   size_t Hash(const std::string& name) { return std::hash<std::string>{}(resolve_(name)); }
 
   std::string Refusal(size_t index, const std::string& output, const char* why) const {
-    return inputs_.files[index].path + ": not written: " + output + " " + why;
+    return NotWrittenLine(inputs_.files[index].path, output, why);
   }
 
   bool IsInput(size_t hash, const std::string& resolved) {

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "cli/open_file.h"
 #include "palette/palette_file.h"
 
 namespace tinct {
@@ -25,6 +26,10 @@ void AddPaletteCommand(CLI::App& app, PaletteOptions& options) {
 }
 
 int RunPalette(const PaletteOptions& options) {
+  if (const std::string line = OutputIsInput(options.input, options.output); !line.empty()) {
+    std::cerr << line << "\n";
+    return 1;
+  }
   try {
     const TPaletteFile palette = ReadPaletteFile(options.input);
     WritePaletteFile(palette, options.output, options.riff);

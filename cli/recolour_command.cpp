@@ -176,6 +176,10 @@ int RunRecolour(const RecolourOptions& options) {
   }
 
   const std::string& input = options.inputs.front();
+  if (const std::string line = OutputIsInput(input, options.output); !line.empty()) {
+    std::cerr << line << "\n";
+    return 1;
+  }
   try {
     TLoadedFile loaded;
     LoadAsOpenCommand(input, loaded);

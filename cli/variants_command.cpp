@@ -31,7 +31,7 @@ fs::path VariantName(std::string_view outputName, const VariantsOptions& options
 std::string SheetClash(const VariantsOptions& options) {
   const std::string& input = options.inputs.front();
   const fs::path sheet = ResolvedPath(options.sheet);
-  if (sheet == ResolvedPath(input)) return "the sheet would replace the input";
+  if (SameFile(input, options.sheet)) return "the sheet would replace the input";
   const std::string name = fs::path(input).filename().string();
   for (int k = 0; k < options.ramps.layout.Count(); ++k) {
     if (k != options.fromIndex && sheet == ResolvedPath(VariantName(name, options, k)))

@@ -216,6 +216,40 @@ TEST_F(Cli, Errors) {
     EXPECT_EQ(Run(command).err, "picture.gif: not a .bmp, .BMP, .png or .PNG file\n") << command;
 }
 
+// Needs no corpus: the files are made here.
+class CliOutput : public test::CliFixture {};
+
+// An output that names the input, however it is spelt, is refused as -d refuses it, and the
+// input keeps its bytes.
+TEST_F(CliOutput, NamingTheInputIsRefusedAndTheInputKept) {
+  TBitmap sprite;
+  sprite.SetPixelFormat(pf8bit);
+  sprite.SetWidth(4);
+  sprite.SetHeight(2);
+  sprite.SaveToFile(Path("s.bmp"));
+  std::ofstream(Path("p.gpl")) << "GIMP Palette\n1 2 3\n";
+  fs::create_hard_link(Path("s.bmp"), Path("hard.bmp"));
+  fs::create_symlink("s.bmp", Path("soft.bmp"));
+  const std::string spriteBytes = Slurp(Path("s.bmp"));
+  const std::string paletteBytes = Slurp(Path("p.gpl"));
+  const std::string in = Path("s.bmp");
+  const std::string folder = dir_.filename().string();
+  for (const std::string& out :
+       {in, Path("./s.bmp"), Path("../" + folder + "/s.bmp"), Path("hard.bmp"), Path("soft.bmp")}) {
+    for (const std::string& command :
+         {"recolour --swap green:red " + in + " -o " + out, "convert " + in + " " + out}) {
+      const CliResult r = Run(command);
+      EXPECT_EQ(r.status, 1) << command;
+      EXPECT_EQ(r.err, in + ": not written: " + out + " is an input\n") << command;
+    }
+  }
+  const CliResult r = Run("palette " + Path("p.gpl") + " -o " + Path("./p.gpl"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, Path("p.gpl") + ": not written: " + Path("./p.gpl") + " is an input\n");
+  EXPECT_EQ(Slurp(Path("s.bmp")), spriteBytes);
+  EXPECT_EQ(Slurp(Path("p.gpl")), paletteBytes);
+}
+
 TEST_F(Cli, VersionIsTheProjectsAndNeedsNoCommand) {
   const CliResult r = Run("--version");
   EXPECT_EQ(r.status, 0) << r.err;
