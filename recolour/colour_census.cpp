@@ -45,6 +45,9 @@ TColourCensus TakeColourCensus(const TBitmap& image, const TBitmap* alphaMask, i
     for (int x = 0; x < width; ++x) {
       if (hidden && hidden[x] == 255) {
         here[size_t(x)] = kHidden;
+        for (const int other : {x > 0 ? here[size_t(x) - 1] : kHidden, above[size_t(x)]}) {
+          if (other != kHidden) ++census.open[size_t(other)];
+        }
         continue;
       }
       const uint32_t c = line[size_t(x)];
@@ -59,6 +62,7 @@ TColourCensus TakeColourCensus(const TBitmap& image, const TBitmap* alphaMask, i
           }
           census.colours.push_back(c);
           census.pixels.push_back(0);
+          census.open.push_back(0);
         }
         lastColour = c;
         lastNumber = it->second;
@@ -68,8 +72,17 @@ TColourCensus TakeColourCensus(const TBitmap& image, const TBitmap* alphaMask, i
       ++census.pixels[size_t(n)];
       const int left = x > 0 ? here[size_t(x) - 1] : kHidden;
       const int up = above[size_t(x)];
+      // A side against nothing counts for the shown pixel beside it: its left and upper sides
+      // here (the image's edge reads as hidden), its right and lower ones when the pixel there
+      // is hidden (above) or at the edge.
+      if (x == width - 1) ++census.open[size_t(n)];
+      if (y == pixels.height - 1) ++census.open[size_t(n)];
       for (const int other : {left, up}) {
-        if (other == kHidden || other == n) continue;
+        if (other == n) continue;
+        if (other == kHidden) {
+          ++census.open[size_t(n)];
+          continue;
+        }
         const auto a = uint64_t(std::min(n, other)), b = uint64_t(std::max(n, other));
         ++sides[a * uint64_t(maxColours) + b];
       }

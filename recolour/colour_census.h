@@ -14,6 +14,7 @@ class TBitmap;
 struct TColourCensus {
   std::vector<uint32_t> colours;  // 0x00RRGGBB, in the order the rows first show them
   std::vector<int64_t> pixels;    // by colour
+  std::vector<int64_t> open;      // by colour: sides against nothing shown, or the image's edge
   struct Touch {
     int a = 0, b = 0;  // colour numbers, a < b
     int64_t sides = 0;

@@ -19,22 +19,45 @@ namespace {
 constexpr double kDegree = std::numbers::pi / 180;
 // OKLCH hues the light and the shadow of a hue-shifted ramp lean toward.
 constexpr double kYellowHue = 110 * kDegree;
+// The part of either colour's edge that two shades of a ramp share at the least.
+constexpr double kLeastShare = 0.03;
+// A colour of this many pixels or fewer is a glint or a dot, not a band, beside bands.
+constexpr int64_t kSpeck = 2;
 
 struct Shade {
   uint32_t colour;  // 0x00RRGGBB
   TOkLab lab;
   TOkLch lch;
+  double saturation = 0;  // chroma as a share of the most sRGB holds at that lightness and hue
+  int64_t pixels = 0;
   int64_t border = 0;  // pixel sides against other visible colours
+  int64_t open = 0;    // pixel sides against nothing shown
+  int neighbours = 0;  // the colours it meets
+  bool frame = false;  // an outline round the sprite: meets most colours, and the surround
 };
+
+// The most chroma an sRGB colour of this lightness and hue has.
+double MaxChroma(double L, double h) {
+  double lo = 0, hi = 0.4;
+  for (int i = 0; i < 16; ++i) {
+    const double mid = (lo + hi) / 2;
+    (OkLabInSrgb(OkLabFromOkLch({L, mid, h})) ? lo : hi) = mid;
+  }
+  return lo;
+}
 
 // How well `light` follows `dark` as the next lighter shade of one ramp, by colour alone: 0 for
 // a step no ramp takes, up to 1.
 double ColourFit(const Shade& dark, const Shade& light) {
   const double dL = light.lab.L - dark.lab.L;
   if (dL < 0.012) return 0;
+  if (dark.frame || light.frame) return 0;
   const double minC = std::min(dark.lch.C, light.lch.C), maxC = std::max(dark.lch.C, light.lch.C);
-  // A grey next to a colour of plain chroma is two surfaces.
-  if (minC < 0.025 && maxC > 0.08) return 0;
+  // A grey next to a colour of plain chroma is two surfaces. Chroma is measured against what the
+  // lightness allows: near white and near black even a strong colour has little.
+  const double minS = std::min(dark.saturation, light.saturation);
+  const double maxS = std::max(dark.saturation, light.saturation);
+  if (minS < 0.08 && maxS > 0.3 && maxC > 0.05) return 0;
   double cost = 0;
   if (maxC >= 0.025) {
     // Lights lean toward yellow, shadows away from it: a step toward yellow costs half.
@@ -43,7 +66,8 @@ double ColourFit(const Shade& dark, const Shade& light) {
     const double turn = std::abs(dh) * (dh * toYellow > 0 ? 0.5 : 1.0);
     // A hue is only as sure as its chroma.
     const double hueCost = turn / (25 * kDegree) * std::min(1.0, minC / 0.05);
-    const double chromaCost = std::abs(std::log((light.lch.C + 0.02) / (dark.lch.C + 0.02))) / 0.8;
+    const double chromaCost =
+        std::abs(std::log((light.saturation + 0.05) / (dark.saturation + 0.05))) / 0.8;
     cost += hueCost * hueCost + chromaCost * chromaCost;
   } else {
     const double dab = std::hypot(light.lab.a - dark.lab.a, light.lab.b - dark.lab.b);
@@ -71,10 +95,12 @@ std::vector<std::vector<int>> ChainShades(const std::vector<Shade>& shades,
     if (shades[size_t(dark)].lab.L > shades[size_t(light)].lab.L) std::swap(dark, light);
     const double fit = ColourFit(shades[size_t(dark)], shades[size_t(light)]);
     if (fit <= 0) continue;
-    // Bands share much of their edges; a surface meets another only along a part of its own.
-    const double share = double(t.sides) / std::sqrt(double(shades[size_t(dark)].border) *
-                                                     double(shades[size_t(light)].border));
-    links.push_back({share * fit, dark, light});
+    // Bands share much of their edges; a surface meets another only along a part of its own,
+    // and an outline meets every surface along a small part of its own.
+    const double darkShare = double(t.sides) / double(shades[size_t(dark)].border);
+    const double lightShare = double(t.sides) / double(shades[size_t(light)].border);
+    if (std::min(darkShare, lightShare) < kLeastShare) continue;
+    links.push_back({std::sqrt(darkShare * lightShare) * fit, dark, light});
   }
   // Ties go by colour, so that neither pixel order nor palette order decides.
   std::sort(links.begin(), links.end(), [&](const Link& p, const Link& q) {
@@ -98,19 +124,26 @@ std::vector<std::vector<int>> ChainShades(const std::vector<Shade>& shades,
   return chains;
 }
 
-// The steps of a ramp are much alike; a first or last step far longer or shorter than the rest is
-// a colour of another kind against the ramp's end: an outline under the darkest shade, a glint on
-// the lightest.
+// The steps of a ramp are much alike, and each shade covers a band; a colour at either end of a
+// chain whose step is far longer or shorter than the rest, or that covers a speck where the other
+// shades cover bands, is a colour of another kind against the ramp's end: an outline under the
+// darkest shade, a glint on the lightest.
 void TrimOddEnds(std::vector<int>& chain, const std::vector<Shade>& shades, std::vector<int>& cut) {
   const auto step = [&](size_t i) {
     return shades[size_t(chain[i + 1])].lab.L - shades[size_t(chain[i])].lab.L;
   };
+  const auto median = [](std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+    return values[values.size() / 2];
+  };
   const auto odd = [&](size_t end, size_t from, size_t to) {
-    std::vector<double> rest;
+    std::vector<double> rest, pixels;
     for (size_t i = from; i < to; ++i) rest.push_back(step(i));
-    std::nth_element(rest.begin(), rest.begin() + long(rest.size() / 2), rest.end());
-    const double typical = rest[rest.size() / 2];
-    return step(end) > 1.8 * typical + 0.03 || step(end) < 0.4 * typical;
+    for (int c : chain) pixels.push_back(double(shades[size_t(c)].pixels));
+    const double typical = median(rest);
+    const int64_t own = shades[size_t(end == 0 ? chain.front() : chain.back())].pixels;
+    return step(end) > 1.8 * typical + 0.03 || step(end) < 0.4 * typical ||
+           (own <= kSpeck && double(own) * 8 < median(pixels));
   };
   while (chain.size() >= 3 && odd(0, 1, chain.size() - 1)) {
     cut.push_back(chain.front());
@@ -138,8 +171,19 @@ TFoundRamps FindRamps(const TBitmap& image, const TBitmap* alphaMask) {
     shades[i].lch = OkLchFromOkLab(shades[i].lab);
   }
   for (const TColourCensus::Touch& t : census.touches) {
-    shades[size_t(t.a)].border += t.sides;
-    shades[size_t(t.b)].border += t.sides;
+    for (const int c : {t.a, t.b}) {
+      shades[size_t(c)].border += t.sides;
+      ++shades[size_t(c)].neighbours;
+    }
+  }
+  const int others = int(shades.size()) - 1;
+  for (size_t i = 0; i < shades.size(); ++i) {
+    Shade& s = shades[i];
+    s.open = census.open[i];
+    s.pixels = census.pixels[i];
+    s.saturation = s.lch.C / std::max(0.005, MaxChroma(s.lab.L, s.lch.h));
+    s.frame = s.neighbours >= std::max(4, others / 2) &&
+              double(s.open) >= 0.15 * double(s.open + s.border);
   }
 
   struct Found {

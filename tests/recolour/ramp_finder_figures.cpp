@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "recolour/colour_census.h"
 #include "tests/support/ramp_finder_score.h"
 
 namespace {
@@ -31,6 +32,20 @@ int Show(uint32_t seed) {
   for (const auto& ramp : sprite.ramps) PrintRamp("drawn", ramp);
   for (const auto& ramp : test::FoundColours(found)) PrintRamp("found", ramp);
   PrintRamp("loose", found.loose);
+  if (std::getenv("SHOW_TOUCHES")) {
+    const TColourCensus census = TakeColourCensus(image, &mask, kMaxFinderColours);
+    std::vector<int64_t> border(census.colours.size());
+    for (const auto& t : census.touches) {
+      border[size_t(t.a)] += t.sides;
+      border[size_t(t.b)] += t.sides;
+    }
+    for (const auto& t : census.touches) {
+      std::printf("  %06x-%06x %lld (%.2f %.2f)\n", census.colours[size_t(t.a)],
+                  census.colours[size_t(t.b)], (long long)t.sides,
+                  double(t.sides) / double(border[size_t(t.a)]),
+                  double(t.sides) / double(border[size_t(t.b)]));
+    }
+  }
   return 0;
 }
 

@@ -183,10 +183,25 @@ inline bool TryDraw(Random& r, TRampSprite& sprite) {
       break;
     }
   }
-  // Every shade shows on a few pixels at least, as an artist's would.
+  // Every shade shows on a few pixels at least, in a band beside the next, as an artist's would.
+  const auto touch = [&](TColor a, TColor b) {
+    int sides = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        if (sprite.pixels[size_t(y * w + x)] != a) continue;
+        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+          const int px = x + dx, py = y + dy;
+          if (px >= 0 && py >= 0 && px < w && py < h && sprite.pixels[size_t(py * w + px)] == b)
+            ++sides;
+        }
+      }
+    }
+    return sides;
+  };
   for (const std::vector<TColor>& ramp : sprite.ramps) {
-    for (TColor c : ramp) {
-      if (std::count(sprite.pixels.begin(), sprite.pixels.end(), c) < 3) return false;
+    for (size_t i = 0; i < ramp.size(); ++i) {
+      if (std::count(sprite.pixels.begin(), sprite.pixels.end(), ramp[i]) < 3) return false;
+      if (i > 0 && touch(ramp[i - 1], ramp[i]) < 2) return false;
     }
   }
   return true;
