@@ -23,10 +23,15 @@ namespace {
 // viewer that is handed only the two files can still name the rows.
 constexpr std::string_view kRowsComment = "Rows: ";
 
-std::string RowNames(const TRampLayout& layout) {
+// A row of the layout by its key; one of --swap by its text as given.
+std::string RowNames(const LutOptions& options) {
   std::string names(kRowsComment);
-  for (const TRamp& ramp : layout.Ramps())
-    names += (names.size() > kRowsComment.size() ? ", " : "") + ramp.key;
+  auto add = [&](const std::string& name) {
+    names += (names.size() > kRowsComment.size() ? ", " : "") + name;
+  };
+  if (!options.from.empty())
+    for (const TRamp& ramp : options.ramps.layout.Ramps()) add(ramp.key);
+  for (const std::string& swap : options.swaps) add(swap);
   return names;
 }
 
@@ -43,7 +48,7 @@ void SaveGraphic(std::unique_ptr<TOrbPNG> png, const std::string& name,
   SaveByName(file.image, &file, name, options);
 }
 
-void SaveLut(const TPaletteLut& lut, const TRampLayout& layout, const std::string& name,
+void SaveLut(const TPaletteLut& lut, const LutOptions& lutOptions, const std::string& name,
              const TPngSaveOptions& options) {
   TBitmap colours;
   colours.SetPixelFormat(pf24bit);
@@ -68,7 +73,7 @@ void SaveLut(const TPaletteLut& lut, const TRampLayout& layout, const std::strin
   png->HasAlpha = true;
   png->Gamma = 0;
   png->ModificationTime = {};
-  png->Comment = RowNames(layout);
+  png->Comment = RowNames(lutOptions);
   SaveGraphic(std::move(png), name, options);
 }
 
@@ -93,8 +98,15 @@ void AddLutCommand(CLI::App& app, LutOptions& options) {
       "lut",
       "Write the palette after every swap of one colour as a lookup texture (one row per "
       "colour), and the sprite's palette indices as an index map, for shaders that recolour");
-  cmd->add_option("--from", options.from, "the colour to replace, named as recolour's --swap")
-      ->required();
+  cmd->add_option("--from", options.from,
+                  "the colour to replace, named as recolour's --swap: a row for each colour of the "
+                  "layout");
+  cmd->add_option("--swap", options.swaps,
+                  "FROM:TO or FROM:#rrggbb as recolour's --swap: one more row, after the layout's, "
+                  "the palette as that swap leaves it; repeat for more")
+      ->expected(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   AddRampOptions(*cmd, options.ramps);
   cmd->add_option("INPUT", options.input,
                   "BMP or PNG file; one without a palette of its own needs --palette")
@@ -114,7 +126,21 @@ void AddLutCommand(CLI::App& app, LutOptions& options) {
   AddPngSaveFlags(*cmd, options.png);
   cmd->callback([&options] {
     LoadRampOptions(options.ramps);
-    options.fromIndex = RequireColour(options.ramps.layout, options.from, "--from");
+    if (options.from.empty() && options.swaps.empty())
+      throw CLI::ValidationError("give --from COLOUR or --swap FROM:TO");
+    const TRampLayout& layout = options.ramps.layout;
+    options.rows.clear();
+    if (!options.from.empty()) {
+      const int from = RequireColour(layout, options.from, "--from");
+      for (int k = 0; k < layout.Count(); ++k) options.rows.push_back({from, k, std::nullopt});
+    }
+    for (const std::string& s : options.swaps) {
+      const std::optional<RampSwap> swap = ParseSwap(s, layout);
+      if (!swap) {
+        throw CLI::ValidationError("--swap", "not a pair of colours FROM:TO or FROM:#rrggbb: " + s);
+      }
+      options.rows.push_back(*swap);
+    }
     if (SameFile(options.input, options.output))
       throw CLI::ValidationError("-o", "the table would replace the input");
     if (options.index.empty()) return;
@@ -141,13 +167,14 @@ int RunLut(const LutOptions& options) {
       // entry has no place in the table either.
       const std::vector<TPaletteEntry>& colours = ramps.palette->colours;
       lut = ColourLutOf(input.image, *table, int(colours.size()), alphas.key, ramps.layout,
-                        options.fromIndex);
+                        options.rows);
       ColourIndexMapOf(input.image, alphas.pixels, colours, ramps.paletteFile, map);
     } else {
-      lut = PaletteLutOf(input.image, alphas.entries, *table, ramps.layout, options.fromIndex);
+      lut = PaletteLutOf(input.image, alphas.entries, *table, ramps.layout, options.rows,
+                         HasOwnPalette(input));
       if (!options.index.empty()) IndexMapOf(input.image, map);
     }
-    SaveLut(lut, ramps.layout, options.output, options.png);
+    SaveLut(lut, options, options.output, options.png);
     if (!options.index.empty()) SaveIndexMap(map, alphas.pixels, options.index, options.png);
   } catch (const std::exception& e) {
     std::cerr << options.input << ": " << e.what() << "\n";

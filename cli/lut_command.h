@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/ramp_options.h"
+#include "cli/recolour_command.h"
 #include "png/image_file.h"
 
 namespace CLI {
@@ -12,9 +14,10 @@ class App;
 namespace tinct {
 
 struct LutOptions {
-  std::string from;   // the colour the input shows
-  int fromIndex = 0;  // the same in the layout, once parsed
-  RampOptions ramps;  // --ramps, --palette
+  std::string from;                // the colour the input shows; empty: rows of --swap only
+  std::vector<std::string> swaps;  // --swap FROM:TO, a row each after the layout's
+  std::vector<RampSwap> rows;      // every row's swap, once parsed
+  RampOptions ramps;               // --ramps, --palette
   std::string input;
   std::string output;   // -o: the lookup table, one row per colour
   std::string index;    // --index: the sprite's palette indices

@@ -54,23 +54,26 @@ void MakeStrip(const TBitmap& image, int width, TBitmap& strip) {
   strip.SetImage(std::move(pixels));
 }
 
-// Runs the swap of `from` for every other ramp of `layout` over `strip`; `entry(k, swapped, i,
-// out)` gives the table's 4 bytes at entry i of row k from pixel i of the swapped strip (the
-// strip as it is in the row of `from`).
+// Whether a row leaves every colour as it is: a ramp swapped for itself.
+bool Unswapped(const RampSwap& swap) {
+  return !swap.colour && swap.from == swap.to;
+}
+
+// Runs each swap of `rows` over `strip`; `entry(k, swapped, i, out)` gives the table's 4 bytes at
+// entry i of row k from pixel i of the swapped strip (the strip as it is for an unswapped row).
 template <typename Entry>
 TPaletteLut SwappedRows(const TBitmap& strip, const TPaletteTable& table, const TRampLayout& layout,
-                        int from, Entry entry) {
+                        std::span<const RampSwap> rows, bool ownPalette, Entry entry) {
   TPaletteLut lut;
   lut.width = strip.Width();
-  lut.height = layout.Count();
+  lut.height = int(rows.size());
   lut.rgba.resize(size_t(lut.width) * size_t(lut.height) * 4);
   for (int k = 0; k < lut.height; ++k) {
     TBitmap swapped;
-    const RampSwap swap{from, k};
-    if (k == from) {
+    if (Unswapped(rows[size_t(k)])) {
       swapped.Assign(&strip);
     } else {
-      RunSwaps(strip, {&swap, 1}, table, layout, {}, swapped);
+      RunSwaps(strip, rows.subspan(size_t(k), 1), table, layout, ownPalette, {}, swapped);
     }
     uint8_t* out = &lut.rgba[size_t(k) * size_t(lut.width) * 4];
     for (int i = 0; i < lut.width; ++i) entry(k, swapped, i, out + 4 * size_t(i));
@@ -119,26 +122,29 @@ TSpriteAlphas AlphasOf(const TLoadedFile& file) {
 }
 
 TPaletteLut PaletteLutOf(const TBitmap& image, std::span<const uint8_t> alphas,
-                         const TPaletteTable& table, const TRampLayout& layout, int from) {
+                         const TPaletteTable& table, const TRampLayout& layout,
+                         std::span<const RampSwap> rows, bool ownPalette) {
   const int width = int(PaletteEntries(image).size());
   const int bits = image.Image().bitsPerPixel;
   TBitmap strip;
   MakeStrip(image, width, strip);
   uint8_t* row = strip.MutableImage().Row(0);
   for (int i = 0; i < width; ++i) SetIndexAt(row, i, bits, unsigned(i));
-  return SwappedRows(
-      strip, table, layout, from, [&](int, const TBitmap& swapped, int i, uint8_t* out) {
-        // The palette a variant is written with, at the index the pixel ends on.
-        const std::span<const TPaletteEntry> after = PaletteEntries(swapped);
-        const unsigned index = IndexAt(swapped.Image().Row(0), i, bits);
-        const TPaletteEntry e = index < after.size() ? after[index] : TPaletteEntry{};
-        PutColour(uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue,
-                  index < alphas.size() ? alphas[index] : 255, out);
-      });
+  return SwappedRows(strip, table, layout, rows, ownPalette,
+                     [&](int, const TBitmap& swapped, int i, uint8_t* out) {
+                       // The palette a variant is written with, at the index the pixel ends on.
+                       const std::span<const TPaletteEntry> after = PaletteEntries(swapped);
+                       const unsigned index = IndexAt(swapped.Image().Row(0), i, bits);
+                       const TPaletteEntry e =
+                           index < after.size() ? after[index] : TPaletteEntry{};
+                       PutColour(uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue,
+                                 index < alphas.size() ? alphas[index] : 255, out);
+                     });
 }
 
 TPaletteLut ColourLutOf(const TBitmap& image, const TPaletteTable& table, int entries,
-                        std::optional<uint32_t> key, const TRampLayout& layout, int from) {
+                        std::optional<uint32_t> key, const TRampLayout& layout,
+                        std::span<const RampSwap> rows) {
   TBitmap strip;
   MakeStrip(image, entries, strip);
   std::vector<bool> held(static_cast<size_t>(entries));
@@ -148,13 +154,13 @@ TPaletteLut ColourLutOf(const TBitmap& image, const TPaletteTable& table, int en
     WritePixel(pixels, i, 0, colour);
     held[size_t(i)] = ReadPixel(pixels, i, 0) == colour;
   }
-  return SwappedRows(strip, table, layout, from,
-                     [&](int k, const TBitmap& swapped, int i, uint8_t* out) {
-                       const uint32_t own = ColorToBgrx(EntryColour(table, i));
-                       const uint32_t colour =
-                           k == from || !held[size_t(i)] ? own : ReadPixel(swapped.Image(), i, 0);
-                       PutColour(colour, key == colour ? 0 : 255, out);
-                     });
+  return SwappedRows(
+      strip, table, layout, rows, false, [&](int k, const TBitmap& swapped, int i, uint8_t* out) {
+        const uint32_t own = ColorToBgrx(EntryColour(table, i));
+        const uint32_t colour =
+            Unswapped(rows[size_t(k)]) || !held[size_t(i)] ? own : ReadPixel(swapped.Image(), i, 0);
+        PutColour(colour, key == colour ? 0 : 255, out);
+      });
 }
 
 void MakeIndexMap(int width, int height, TBitmap& map) {

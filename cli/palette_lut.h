@@ -13,6 +13,7 @@ namespace tinct {
 
 struct TLoadedFile;
 class TRampLayout;
+struct RampSwap;
 
 // The pair a shader recolours with at run time: an index map whose pixel is a palette index, and
 // a lookup table with one row per colour whose entry i is what a pixel of index i shows when the
@@ -34,13 +35,14 @@ struct TSpriteAlphas {
 };
 TSpriteAlphas AlphasOf(const TLoadedFile& file);
 
-// Row k is the palette of `image` (which must have one) after the swap of ramp `from` for ramp
-// k of `layout`, comparing with and writing the colours of `table` (RampTable's), worked out by
+// Row k is the palette of `image` (which must have one) after swap k of `rows` (colours of
+// `layout`), comparing with and writing the colours of `table` (RampTable's), worked out by
 // running that very swap over a strip holding each index once, so that entry i is exactly the
 // colour a pixel of index i ends with; `alphas` (TSpriteAlphas::entries) gives each entry's
-// alpha. The row of `from` itself is the palette as it is.
+// alpha. A row that swaps a ramp for itself is the palette as it is. `ownPalette` is RunSwaps'.
 TPaletteLut PaletteLutOf(const TBitmap& image, std::span<const uint8_t> alphas,
-                         const TPaletteTable& table, const TRampLayout& layout, int from);
+                         const TPaletteTable& table, const TRampLayout& layout,
+                         std::span<const RampSwap> rows, bool ownPalette);
 
 // The same for an image read by colour against the first `entries` colours of `table` (a
 // palette file's): entry i of row k is the colour a pixel of entry i's colour ends with, the
@@ -48,7 +50,8 @@ TPaletteLut PaletteLutOf(const TBitmap& image, std::span<const uint8_t> alphas,
 // Alpha is 255, and 0 where a row's colour is `key`. An entry the format cannot hold (a colour
 // among greys) is no pixel's colour and keeps its own in every row.
 TPaletteLut ColourLutOf(const TBitmap& image, const TPaletteTable& table, int entries,
-                        std::optional<uint32_t> key, const TRampLayout& layout, int from);
+                        std::optional<uint32_t> key, const TRampLayout& layout,
+                        std::span<const RampSwap> rows);
 
 // The palette index of every pixel of a palette image, as an 8-bit image of the reader's grey
 // ramp, row by row.

@@ -10,6 +10,7 @@
 #include "cli/file_batch.h"
 #include "cli/open_file.h"
 #include "image/bitmap.h"
+#include "palette/palette_file.h"
 #include "recolour/recolour_pass.h"
 
 namespace tinct {
@@ -34,6 +35,7 @@ class CliHost : public TCustomRecolourHost {
 
   int SourceColour() override { return swap.from; }
   int TargetColour() override { return swap.to; }
+  std::optional<TColor> OtherColour() override { return swap.colour; }
   bool DispatchDue() override {
     if (!showProgress_) return false;
     const auto now = std::chrono::steady_clock::now();
@@ -56,21 +58,31 @@ class CliHost : public TCustomRecolourHost {
   std::chrono::steady_clock::time_point last_{};
 };
 
-// FROM:TO; a caption may hold ':' itself, so every colon is tried in turn.
-std::optional<RampSwap> ParseSwap(const std::string& text, const TRampLayout& layout) {
-  for (size_t colon = text.find(':'); colon != std::string::npos;
-       colon = text.find(':', colon + 1)) {
-    const auto from = layout.Find(std::string_view(text).substr(0, colon));
-    const auto to = layout.Find(std::string_view(text).substr(colon + 1));
-    if (from && to) return RampSwap{*from, *to};
-  }
-  return std::nullopt;
+// The colour of a swap's #rrggbb; the hash tells it from a key.
+std::optional<TColor> SwapColour(std::string_view text) {
+  if (text.empty() || text.front() != '#') return std::nullopt;
+  const std::optional<TPaletteEntry> c = ParseHexColour(text);
+  if (!c) return std::nullopt;
+  return MakeColor(c->red, c->green, c->blue);
 }
 
 }  // namespace
 
+// A caption may hold ':' itself, so every colon is tried in turn.
+std::optional<RampSwap> ParseSwap(const std::string& text, const TRampLayout& layout) {
+  for (size_t colon = text.find(':'); colon != std::string::npos;
+       colon = text.find(':', colon + 1)) {
+    const auto from = layout.Find(std::string_view(text).substr(0, colon));
+    if (!from) continue;
+    const std::string_view rest = std::string_view(text).substr(colon + 1);
+    if (const auto to = layout.Find(rest)) return RampSwap{*from, *to, std::nullopt};
+    if (const auto colour = SwapColour(rest)) return RampSwap{*from, *from, colour};
+  }
+  return std::nullopt;
+}
+
 RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
-                        const TPaletteTable& table, const TRampLayout& layout,
+                        const TPaletteTable& table, const TRampLayout& layout, bool ownPalette,
                         const std::string& name, TBitmap& result, TShadeMaps* maps) {
   RecolourReport report;
   report.unchanged = true;
@@ -80,6 +92,7 @@ RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
   CliHost host(name, !name.empty() && ::isatty(STDERR_FILENO) == 1);
   TRecolourPass pass(host, colours, &layout);
   pass.SetSnapshot(false);  // the table already holds the ramps' colours
+  pass.SetOwnPalette(ownPalette);
   if (maps) pass.ShareShadeMaps(*maps);
   for (size_t i = 0; i < swaps.size(); ++i) {
     host.swap = swaps[i];
@@ -105,7 +118,7 @@ RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> 
   if (swaps.empty()) {
     image.Assign(&input.image);  // a copy in another format: no ramp is asked for
   } else if (const std::optional<TPaletteTable> table = RampTable(input, ramps)) {
-    report = RunSwaps(input.image, swaps, *table, ramps.layout,
+    report = RunSwaps(input.image, swaps, *table, ramps.layout, HasOwnPalette(input),
                       showProgress ? input.name : std::string(), image, maps);
   } else {
     report.needsPalette = true;
@@ -136,7 +149,9 @@ void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
       "recolour", "Swap colour ramps as the window's convert and copy-back do, save as PNG or BMP");
   cmd->add_option("--swap", options.swaps,
                   "FROM:TO, each an index, a caption or a key of the layout (built in: 0-12, " +
-                      TRampLayout::BuiltIn().KeyList() + "); repeat to chain swaps")
+                      TRampLayout::BuiltIn().KeyList() +
+                      "), or TO a colour #rrggbb that FROM's ramp is rebuilt on; repeat to chain "
+                      "swaps")
       ->required()
       ->expected(1)
       ->allow_extra_args(false)
@@ -159,7 +174,7 @@ void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
     for (const std::string& s : options.swaps) {
       const auto swap = ParseSwap(s, options.ramps.layout);
       if (!swap) {
-        throw CLI::ValidationError("--swap", "not a pair of colours FROM:TO: " + s +
+        throw CLI::ValidationError("--swap", "not a pair of colours FROM:TO or FROM:#rrggbb: " + s +
                                                  " (the layout's colours: 0-" +
                                                  std::to_string(options.ramps.layout.Count() - 1) +
                                                  ", " + options.ramps.layout.KeyList() + ")");

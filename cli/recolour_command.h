@@ -8,6 +8,7 @@
 
 #include "cli/batch_runner.h"
 #include "cli/ramp_options.h"
+#include "image/color.h"
 #include "png/image_file.h"
 
 namespace CLI {
@@ -19,10 +20,12 @@ namespace tinct {
 class TBitmap;
 class TShadeMaps;
 
-// One pass: the colour to replace and the colour put in its place, as indices of the layout.
+// One pass: the colour to replace and the colour put in its place, as indices of the layout, or
+// a colour of one's own (#rrggbb) that the replaced ramp is rebuilt on.
 struct RampSwap {
   int from = 0;
   int to = 0;
+  std::optional<TColor> colour;
 };
 
 struct RecolourOptions {
@@ -46,11 +49,12 @@ struct RecolourReport {
 
 // Runs the swaps in order over `input` as convert followed by copy-back would, comparing with
 // and writing the colours `table` holds (the image's palette is not taken again), the swaps'
-// colours being indices of `layout`, and gives `result` the image they leave. `name` is what
-// the progress line on a terminal names; empty, none is drawn. `maps`, when given, keeps the
-// passes' shade maps for the next call (a batch's job gives its own).
+// colours being indices of `layout`, and gives `result` the image they leave. `ownPalette`
+// (HasOwnPalette of the file) has a colour target rewrite the palette's entries instead of the
+// pixels. `name` is what the progress line on a terminal names; empty, none is drawn. `maps`,
+// when given, keeps the passes' shade maps for the next call (a batch's job gives its own).
 RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
-                        const TPaletteTable& table, const TRampLayout& layout,
+                        const TPaletteTable& table, const TRampLayout& layout, bool ownPalette,
                         const std::string& name, TBitmap& result, TShadeMaps* maps = nullptr);
 
 // Runs the swaps in order over the loaded file's image as convert followed by copy-back would,
@@ -65,6 +69,10 @@ RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> 
 
 // "hero.png: no pixel shows the red ramp; written unchanged", or nothing when every swap found
 // its ramp.
+// FROM:TO, each a colour of `layout` as tinct-cli names them, or TO a colour as #rrggbb; nothing
+// when the text is neither.
+std::optional<RampSwap> ParseSwap(const std::string& text, const TRampLayout& layout);
+
 std::string ReportLine(const std::string& name, const RecolourReport& report,
                        const TRampLayout& layout);
 

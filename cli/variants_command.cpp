@@ -66,7 +66,7 @@ std::string WriteVariants(const VariantsOptions& options, const TBatchInput& inp
       fs::create_directories(name.parent_path());
       job.madeFolder = name.parent_path();
     }
-    const RampSwap swap{from, k};
+    const RampSwap swap{from, k, std::nullopt};
     const RecolourReport r =
         RecolourFile(job.input, {&swap, 1}, options.ramps, name.string(), input.kind, options.png,
                      job.tiles[size_t(k)], false, &job.maps);

@@ -1,5 +1,6 @@
 // .hex palettes: one RRGGBB a line, '#' in front or not, as palette sites hand them out.
 #include "palette/file_text.h"
+#include "palette/palette_file.h"
 #include "palette/palette_formats.h"
 
 namespace tinct {
@@ -13,20 +14,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-// The colour of a trimmed line, or false.
-bool ParseHexColour(std::string_view line, TPaletteEntry& colour) {
-  if (!line.empty() && line.front() == '#') line.remove_prefix(1);
-  if (line.size() != 6) return false;
-  uint8_t channel[3];
-  for (int i = 0; i < 3; ++i) {
-    const int hi = HexDigit(line[2 * size_t(i)]), lo = HexDigit(line[2 * size_t(i) + 1]);
-    if (hi < 0 || lo < 0) return false;
-    channel[i] = uint8_t(hi * 16 + lo);
-  }
-  colour = {channel[0], channel[1], channel[2], 0};
-  return true;
-}
-
 std::string_view Trimmed(std::string_view line) {
   const size_t b = line.find_first_not_of(" \t");
   if (b == std::string_view::npos) return {};
@@ -35,13 +22,24 @@ std::string_view Trimmed(std::string_view line) {
 
 }  // namespace
 
+std::optional<TPaletteEntry> ParseHexColour(std::string_view text) {
+  if (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  if (text.size() != 6) return std::nullopt;
+  uint8_t channel[3];
+  for (int i = 0; i < 3; ++i) {
+    const int hi = HexDigit(text[2 * size_t(i)]), lo = HexDigit(text[2 * size_t(i) + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    channel[i] = uint8_t(hi * 16 + lo);
+  }
+  return TPaletteEntry{channel[0], channel[1], channel[2], 0};
+}
+
 bool LooksLikeHex(std::string_view bytes) {
   bool any = false, all = true;
   ForEachLine(bytes, [&](std::string_view line, int) {
     const std::string_view t = Trimmed(line);
     if (t.empty() || !all) return;
-    TPaletteEntry c;
-    all = ParseHexColour(t, c);
+    all = ParseHexColour(t).has_value();
     any = true;
   });
   return any && all;
@@ -52,11 +50,11 @@ TPaletteFile ReadHex(std::string_view bytes, const std::string& name) {
   ForEachLine(bytes, [&](std::string_view line, int number) {
     const std::string_view t = Trimmed(line);
     if (t.empty()) return;
-    TPaletteEntry c;
-    if (!ParseHexColour(t, c)) PaletteError(name, number, "expected RRGGBB");
+    const std::optional<TPaletteEntry> c = ParseHexColour(t);
+    if (!c) PaletteError(name, number, "expected RRGGBB");
     if (palette.colours.size() == kMaxPaletteColours)
       PaletteError(name, number, "more than 256 colours");
-    palette.colours.push_back(c);
+    palette.colours.push_back(*c);
   });
   CheckColourCount(name, palette.colours.size());
   return palette;

@@ -40,4 +40,8 @@ void WritePaletteFile(const TPaletteFile& palette, const std::string& path, bool
 // The bytes of a palette in a file kind other than Image.
 std::string PaletteBytes(const TPaletteFile& palette, PaletteKind kind);
 
+// A colour written as RRGGBB, with a '#' in front or not, as .hex files and web pages write it;
+// nothing for any other text.
+std::optional<TPaletteEntry> ParseHexColour(std::string_view text);
+
 }  // namespace tinct

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "image/color.h"
 
 namespace tinct {
 
@@ -17,6 +20,9 @@ class TRecolourHost {
   // as no selection: a source matches nothing, a target writes nothing.
   virtual int SourceColour() = 0;
   virtual int TargetColour() = 0;
+  // A colour chosen in place of a target ramp, or nothing. With one, the source ramp is swapped
+  // for the ramp RampOnColour builds on it, and TargetColour is not read.
+  virtual std::optional<TColor> OtherColour() { return std::nullopt; }
 
   // Whether a real dispatch is due at this point of the pass: events are waiting or a frame's
   // time has passed since the last one. Between two due points nothing the pass reads can

@@ -6,7 +6,9 @@
 
 #include "image/bitmap.h"
 #include "image/canvas.h"
+#include "image/palette.h"
 #include "image/scope_exit.h"
+#include "recolour/colour_target.h"
 #include "recolour/ramp_layout.h"
 #include "recolour/shade_map.h"
 
@@ -55,6 +57,7 @@ bool TRecolourPass::RunCovered(const TBitmap& before, bool& swapped) {
   host_.SetStopCaption(kStopPrompt);
   host_.SetProgressLabelVisible(true);
   if (snapshot_) SnapshotPalette(before, table_);
+  selRead_ = false;  // the table may hold other colours now
   // Shares the "Before" image until the first write; a handler that opens another image
   // during the pass replaces the view's image, not this one.
   auto work = std::make_unique<TBitmap>();
@@ -70,12 +73,19 @@ bool TRecolourPass::RunCovered(const TBitmap& before, bool& swapped) {
   // a handler run inside the pass may give the "Before" view another image.
   TBitmap original;
   original.Assign(&before);
-  const bool completed = Walk(*work);
+  bool completed = true;
+  if (ownPalette_ && before.Image().Indexed() && host_.OtherColour()) {
+    RecolourEntries(*work);
+  } else {
+    completed = Walk(*work);
+  }
   if (completed) {
-    // A pixel matched and was written; with two different colours picked, it counts once the
+    // A pixel matched and was written; with two different ramps picked, it counts once the
     // pixels differ (ramps that share their colours, such as a palette of zeros, change nothing).
-    swapped = workWritten_ && (host_.SourceColour() == host_.TargetColour() ||
-                               work->Image().pixels != original.Image().pixels);
+    // A colour target may leave every index as it was: its palette holds the change.
+    swapped =
+        workWritten_ && (host_.OtherColour() || host_.SourceColour() == host_.TargetColour() ||
+                         work->Image().pixels != original.Image().pixels);
     host_.PassCompleted(*work);
   }
   return completed;  // the work copy goes before the window is uncovered
@@ -121,20 +131,61 @@ int TRecolourPass::ShadesOf(int source) const {
                                   : layout_.LongestRamp();
 }
 
+void TRecolourPass::Select() {
+  const int source = host_.SourceColour();
+  const std::optional<TColor> other = host_.OtherColour();
+  const int target = other ? -1 : host_.TargetColour();
+  if (selRead_ && source == selSource_ && target == selTarget_ && other == selOther_) return;
+  selRead_ = true;
+  selSource_ = source;
+  selTarget_ = target;
+  selOther_ = other;
+  ++selected_;
+  from_.clear();
+  to_.clear();
+  if (!layout_.Contains(source)) return;
+  const std::vector<int>& s = layout_.Ramp(source).entries;
+  for (int e : s) from_.push_back(EntryColour(table_, e));
+  if (other) {
+    to_ = RampOnColour(from_, *other);
+  } else if (layout_.Contains(target)) {
+    const std::vector<int>& t = layout_.Ramp(target).entries;
+    for (size_t i = 0; i < s.size(); ++i)
+      to_.push_back(
+          EntryColour(table_, t[size_t(MatchingShade(int(i), int(s.size()), int(t.size())))]));
+  }
+}
+
 void TRecolourPass::CompareShade(TBitmap& work, int x, int y, int shade) {
   TCanvas& canvas = work.Canvas();
   const TColor pixel = canvas.Pixels(x, y);
-  const int source = host_.SourceColour();
-  if (!layout_.Contains(source)) return;
-  const std::vector<int>& from = layout_.Ramp(source).entries;
-  if (size_t(shade) >= from.size() || pixel != EntryColour(table_, from[size_t(shade)])) return;
-  const int target = host_.TargetColour();
-  if (!layout_.Contains(target)) return;
-  const std::vector<int>& to = layout_.Ramp(target).entries;
-  const int matching = MatchingShade(shade, int(from.size()), int(to.size()));
+  Select();
+  if (size_t(shade) >= from_.size() || pixel != from_[size_t(shade)] || to_.empty()) return;
   if (!workWritten_) MakeWorkOwn(work, int64_t(y) * work.Width() + x + 1);
-  canvas.SetPixels(x, y, EntryColour(table_, to[size_t(matching)]));
+  canvas.SetPixels(x, y, to_[size_t(shade)]);
   workWritten_ = true;
+}
+
+// The source ramp's entries of the image's palette take the colours, in one step: indices and
+// every other entry stay as they are.
+void TRecolourPass::RecolourEntries(TBitmap& work) {
+  Select();
+  const int64_t total = int64_t(work.Width()) * work.Height();
+  workWritten_ = !to_.empty() && MapFor(work).WritesAny(work.Image(), 0, total);
+  if (!to_.empty()) {
+    std::vector<TPaletteEntry> entries(GetPaletteEntryCount(work.Palette()));
+    GetPaletteEntries(work.Palette(), 0, entries);
+    const std::vector<int>& ramp = layout_.Ramp(selSource_).entries;
+    for (size_t i = 0; i < ramp.size(); ++i) {
+      if (size_t(ramp[i]) >= entries.size()) continue;  // a short palette: the shade is black
+      TPaletteEntry& e = entries[size_t(ramp[i])];
+      e.red = RedOf(to_[i]);
+      e.green = GreenOf(to_[i]);
+      e.blue = BlueOf(to_[i]);
+    }
+    work.SetPalette(CreatePalette(entries));
+  }
+  ShowProgress(total);
 }
 
 // At the first write the work copy stops sharing the source's pixels. Its pixels [0, upTo) and
@@ -165,30 +216,20 @@ void TRecolourPass::FillPixel(TBitmap& work, int x, int y) {
               bytes);
 }
 
-void TRecolourPass::RunPixels(TBitmap& work, int64_t first, int64_t last) {
-  const int source = host_.SourceColour();
-  const int target = host_.TargetColour();
-  if (!map_ || mapSource_ != source || mapTarget_ != target) {
-    std::vector<TColor> from, to;
-    if (layout_.Contains(source)) {
-      const std::vector<int>& s = layout_.Ramp(source).entries;
-      for (int e : s) from.push_back(EntryColour(table_, e));
-      if (layout_.Contains(target)) {
-        const std::vector<int>& t = layout_.Ramp(target).entries;
-        for (size_t i = 0; i < s.size(); ++i) {
-          to.push_back(
-              EntryColour(table_, t[size_t(MatchingShade(int(i), int(s.size()), int(t.size())))]));
-        }
-      }
-    }
-    if (!maps_) {
-      ownMaps_ = std::make_unique<TShadeMaps>();
-      maps_ = ownMaps_.get();
-    }
-    map_ = &maps_->For(work.Image(), from, to);
-    mapSource_ = source;
-    mapTarget_ = target;
+const TShadeMap& TRecolourPass::MapFor(const TBitmap& work) {
+  if (map_ && mapSelected_ == selected_) return *map_;
+  if (!maps_) {
+    ownMaps_ = std::make_unique<TShadeMaps>();
+    maps_ = ownMaps_.get();
   }
+  map_ = &maps_->For(work.Image(), from_, to_);
+  mapSelected_ = selected_;
+  return *map_;
+}
+
+void TRecolourPass::RunPixels(TBitmap& work, int64_t first, int64_t last) {
+  Select();
+  MapFor(work);
   if (!workWritten_) {
     if (!map_->WritesAny(work.Image(), first, last)) return;
     MakeWorkOwn(work, first);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "recolour/palette_table.h"
@@ -48,6 +49,10 @@ class TRecolourPass {
   // Off, the pass compares against the table as the caller filled it (from a palette file)
   // instead of taking the image's own palette first.
   void SetSnapshot(bool snapshot) { snapshot_ = snapshot; }
+  // On, the image's palette is its own (not a grey file's ramp): a colour target then rewrites
+  // the source ramp's entries of that palette and leaves every pixel's index. Off, it rewrites
+  // the pixels, as a ramp target does.
+  void SetOwnPalette(bool own) { ownPalette_ = own; }
   // Whether the last completed or stopped pass wrote any pixel, even with its own colour.
   bool Wrote() const { return workWritten_; }
   // Takes its shade maps from `maps` (which must outlive the pass) instead of its own, so that
@@ -59,10 +64,14 @@ class TRecolourPass {
   // `swapped` tells whether the completed pass found the source colour and changed a pixel.
   bool RunCovered(const TBitmap& before, bool& swapped);
   bool Walk(TBitmap& work);
+  void RecolourEntries(TBitmap& work);
+  // Reads the host's selections and, when they changed, the colours they compare and write.
+  void Select();
   void CompareShade(TBitmap& work, int x, int y, int shade);
   void MakeWorkOwn(TBitmap& work, int64_t upTo);
   void FillPixel(TBitmap& work, int x, int y);
   int ShadesOf(int source) const;
+  const TShadeMap& MapFor(const TBitmap& work);
   void RunPixels(TBitmap& work, int64_t first, int64_t last);
   bool DispatchPoint(int64_t finished);
   void ShowProgress(int64_t finished);
@@ -71,6 +80,7 @@ class TRecolourPass {
   TPaletteTable& table_;
   const TRampLayout& layout_;
   bool snapshot_ = true;
+  bool ownPalette_ = false;
   bool running_ = false;
   int32_t maximum_ = 0;
   int64_t shown_ = 0;  // the finished-pixel count the bar and label show
@@ -80,8 +90,15 @@ class TRecolourPass {
   const TBitmapImage* source_ = nullptr;
   std::unique_ptr<TShadeMaps> ownMaps_;  // made when no shared ones were given
   TShadeMaps* maps_ = nullptr;
-  const TShadeMap* map_ = nullptr;       // the one this pass works with, one of maps_
-  int mapSource_ = -1, mapTarget_ = -1;  // the selections map_ was made for
+  const TShadeMap* map_ = nullptr;  // the one this pass works with, one of maps_
+  // The selections last read in this pass, the source ramp's colours shade by shade and what each
+  // is written as (empty: no target); `selected_` counts each change, `mapSelected_` the one map_
+  // serves.
+  bool selRead_ = false;
+  int selSource_ = -1, selTarget_ = -1;
+  std::optional<TColor> selOther_;
+  std::vector<TColor> from_, to_;
+  int64_t selected_ = 0, mapSelected_ = -1;
 };
 
 }  // namespace tinct

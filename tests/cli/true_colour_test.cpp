@@ -8,6 +8,7 @@
 
 #include "image/bitmap.h"
 #include "image/canvas.h"
+#include "recolour/colour_target.h"
 #include "tests/png/png_builder.h"
 #include "tests/png/png_written.h"
 #include "tests/support/cli_fixture.h"
@@ -101,6 +102,98 @@ TEST_F(TrueColourCli, AnRgbaSpriteSwapsThroughThePaletteFileAndLayout) {
       EXPECT_EQ(out.rgba[4 * p + 3], in.rgba[4 * p + 3]) << p;
     }
   }
+}
+
+// The red ramp of the palette file, as the swap compares it, rebuilt on `colour`.
+std::vector<RGB> RedOn(TColor colour) {
+  std::vector<TColor> red;
+  for (int e = 0; e < 5; ++e)
+    red.push_back(MakeColor(kPalette[e][0], kPalette[e][1], kPalette[e][2]));
+  std::vector<RGB> ramp;
+  for (TColor c : RampOnColour(red, colour)) ramp.push_back({RedOf(c), GreenOf(c), BlueOf(c)});
+  return ramp;
+}
+
+// #rrggbb as the target: the RGBA sprite's red pixels take the ramp built on that colour, each
+// keeping its alpha; every other pixel stays. A palette sprite keeps every index and takes the
+// ramp in the red entries of its PLTE, the other entries and tRNS byte for byte, and lut's row
+// for the same swap is that palette.
+TEST_F(TrueColourCli, AColourTargetRecoloursTheRampInPixelsOrInThePalette) {
+  const std::vector<RGB> ramp = RedOn(MakeColor(0x33, 0x66, 0xFF));
+  test::CliResult r =
+      Run("recolour --palette " + Path("sprite.hex") + " --ramps " + Path("sprite.ramps") +
+          " --swap 赤:#3366fF " + Path("sprite.png") + " -o " + Path("out.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const test::LibpngImage in = test::DecodeWithLibpng(sprite_);
+  const test::LibpngImage out = test::DecodeWithLibpng(ReadBytes(Path("out.png")));
+  ASSERT_EQ(out.rgba.size(), in.rgba.size());
+  int swapped = 0;
+  for (size_t p = 0; p < in.rgba.size() / 4; ++p) {
+    RGB want = {in.rgba[4 * p], in.rgba[4 * p + 1], in.rgba[4 * p + 2]};
+    for (size_t e = 0; e < 5; ++e)
+      if (want == kPalette[e]) {
+        want = ramp[e];
+        ++swapped;
+        break;
+      }
+    EXPECT_EQ((RGB{out.rgba[4 * p], out.rgba[4 * p + 1], out.rgba[4 * p + 2]}), want) << p;
+    EXPECT_EQ(out.rgba[4 * p + 3], in.rgba[4 * p + 3]) << p;
+  }
+  EXPECT_EQ(swapped, 25);
+
+  // The same sprite as a palette PNG whose PLTE is the palette file, with a tRNS.
+  Bytes plte, indices;
+  for (const RGB& c : kPalette) plte.insert(plte.end(), c.begin(), c.end());
+  const Bytes trns = {0, 255, 128, 17};
+  for (int y = 0; y < kHeight; ++y) {
+    indices.push_back(0);
+    for (int x = 0; x < kWidth; ++x) indices.push_back(uint8_t((x + y * kWidth) % 10));
+  }
+  const Bytes indexed = test::PngBuilder()
+                            .Header(kWidth, kHeight, 8, 3)
+                            .Chunk("PLTE", plte)
+                            .Chunk("tRNS", trns)
+                            .ImageData(test::Deflate(indices))
+                            .End()
+                            .bytes();
+  std::ofstream(Path("indexed.png"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(indexed.data()), std::streamsize(indexed.size()));
+  r = Run("recolour --ramps " + Path("sprite.ramps") + " --swap red:#3366ff " +
+          Path("indexed.png") + " -o " + Path("indexed-out.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Bytes written = ReadBytes(Path("indexed-out.png"));
+  EXPECT_EQ(test::InflatedImageData(written), indices);
+  Bytes wantPlte = plte;
+  for (size_t e = 0; e < 5; ++e)
+    std::copy(ramp[e].begin(), ramp[e].end(), wantPlte.begin() + ptrdiff_t(3 * e));
+  for (const test::PngChunk& c : test::ChunksOf(written)) {
+    if (c.type == "PLTE") {
+      EXPECT_EQ(c.data, wantPlte);
+    } else if (c.type == "tRNS") {
+      EXPECT_EQ(c.data, trns);
+    }
+  }
+
+  r = Run("lut --ramps " + Path("sprite.ramps") + " --swap red:#3366ff --swap blue:red " +
+          Path("indexed.png") + " -o " + Path("lut.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const test::LibpngImage lut = test::DecodeWithLibpng(ReadBytes(Path("lut.png")));
+  ASSERT_EQ(lut.width, 10);
+  ASSERT_EQ(lut.height, 2);
+  for (size_t e = 0; e < 10; ++e) {
+    EXPECT_EQ((RGB{lut.rgba[4 * e], lut.rgba[4 * e + 1], lut.rgba[4 * e + 2]}),
+              (RGB{wantPlte[3 * e], wantPlte[3 * e + 1], wantPlte[3 * e + 2]}))
+        << e;
+    EXPECT_EQ(lut.rgba[4 * e + 3], e < trns.size() ? trns[e] : 255) << e;
+  }
+
+  r = Run("recolour --ramps " + Path("sprite.ramps") + " --swap red:#3366f " + Path("indexed.png") +
+          " -o " + Path("bad.png"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("not a pair of colours FROM:TO or FROM:#rrggbb: red:#3366f"),
+            std::string::npos)
+      << r.err;
 }
 
 // A 32-bit BMP's fourth byte is read and written back as it is, and often holds an alpha (a

@@ -6,6 +6,7 @@
 
 #include "fixtures.h"
 #include "image/canvas.h"
+#include "recolour/colour_target.h"
 #include "recolour/recolour_pass.h"
 #include "scripted_host.h"
 
@@ -301,6 +302,60 @@ TEST_P(MatchingRules, AnImageWithoutPaletteUsesTheRampsOfTheLastSnapshot) {
   EXPECT_EQ(PixelColour(host_.result, 0, 0), clBlack);
   EXPECT_EQ(PixelColour(host_.result, 1, 0), EntryColour(palette, RampEntry(5, 9)));
   EXPECT_EQ(PixelColour(host_.result, 2, 0), clWhite);
+}
+
+// A colour target rewrites the pixels of a true-colour image, and of a palette image whose
+// palette is not its own (a grey file's ramp: the nearest entries); an image's own palette takes
+// the colours in the source ramp's entries, every index and every other entry kept.
+TEST_P(MatchingRules, AColourTargetRebuildsTheSourceRampInPixelsOrInTheOwnPalette) {
+  const std::vector<TPaletteEntry> palette = DistinctPalette();
+  TBitmap indexed;
+  std::vector<int> indices;
+  for (int i = 0; i < 26; ++i) indices.push_back(i < 13 ? RampEntry(3, i) : 200 + i);
+  MakeIndexed8(indexed, 13, 2, palette, indices);
+  std::vector<TColor> from;
+  for (int i = 0; i < kShadeCount; ++i) from.push_back(EntryColour(palette, RampEntry(3, i)));
+  const TColor colour = MakeColor(40, 90, 200);
+  const std::vector<TColor> ramp = RampOnColour(from, colour);
+  host_.other = colour;
+
+  pass_.SetOwnPalette(true);
+  Convert(indexed, 3, 0);
+  EXPECT_EQ(host_.messages.back(), kCompletedMessage);
+  EXPECT_EQ(host_.result.Image().pixels, indexed.Image().pixels);
+  const auto entries = host_.result.Palette()->Entries();
+  for (int e = 0; e < 256; ++e) {
+    const int shade = e - RampEntry(3, 0);
+    const TColor want =
+        shade >= 0 && shade < kShadeCount ? ramp[size_t(shade)] : EntryColour(palette, e);
+    EXPECT_EQ(MakeColor(entries[size_t(e)].red, entries[size_t(e)].green, entries[size_t(e)].blue),
+              want)
+        << e;
+  }
+
+  TBitmap direct;
+  direct.SetPixelFormat(pf32bit);
+  direct.SetWidth(13);
+  direct.SetHeight(2);
+  for (int i = 0; i < 26; ++i)
+    direct.Canvas().SetPixels(i % 13, i / 13, EntryColour(palette, indices[size_t(i)]));
+  Convert(direct, 3, 0);  // compared against the table the palette image left
+  for (int i = 0; i < 26; ++i) {
+    EXPECT_EQ(PixelColour(host_.result, i % 13, i / 13),
+              i < 13 ? ramp[size_t(i)] : EntryColour(palette, indices[size_t(i)]))
+        << i;
+  }
+
+  pass_.SetOwnPalette(false);
+  Convert(indexed, 3, 0);
+  EXPECT_EQ(host_.result.Palette()->Entries()[0], palette[0]);
+  EXPECT_NE(host_.result.Image().pixels, indexed.Image().pixels);
+
+  // A source ramp no pixel shows: the palette takes the colours all the same, and the pass says
+  // that nothing was swapped.
+  pass_.SetOwnPalette(true);
+  Convert(indexed, 7, 0);
+  EXPECT_EQ(host_.messages.back(), kNothingSwapped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dispatch, MatchingRules,

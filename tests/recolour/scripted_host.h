@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class ScriptedHost : public TRecolourHost {
  public:
   int source = 0;
   int target = 0;
+  std::optional<TColor> other;  // a colour target in place of `target`
   // Asked at every point the pass offers; the answer decides whether a real dispatch runs.
   std::function<bool(int64_t ask)> due = [](int64_t) { return true; };
   // Runs inside each real dispatch, numbered from 1.
@@ -36,6 +38,7 @@ class ScriptedHost : public TRecolourHost {
 
   int SourceColour() override { return source; }
   int TargetColour() override { return target; }
+  std::optional<TColor> OtherColour() override { return other; }
   bool DispatchDue() override { return due(asks++); }
   void ProcessMessages() override {
     ++dispatches;
