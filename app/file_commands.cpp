@@ -7,9 +7,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
 #include "app/handler_guard.h"
 #include "app/main_window.h"
 #include "image/exceptions.h"
+#include "png/chunk_checksums.h"
 #include "png/image_file.h"
 #include "recolour/ramp_table.h"
 
@@ -21,29 +24,49 @@ std::optional<std::string> DroppedFile(const QMimeData& data) {
   return QFile::encodeName(urls.first().toLocalFile()).toStdString();
 }
 
+std::string FileMessage(const char* what, const std::string& name, const std::string& why) {
+  return std::string(what) + "\n" + name + "\n\n" + why;
+}
+
+namespace {
+
+// Runs `action` on the file `name`; a failure is told as `what` could not be done to that file.
+void OnFile(const char* what, const std::string& name, const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    throw Exception(FileMessage(what, name, e.what()));
+  }
+}
+
+}  // namespace
+
 void TfrmMain::btnBeforeClick() {
   const auto name = platform_.dialogs.Execute(od);
   if (!name) return;
-  LoadIntoBefore(*name);
+  OnFile(kCannotOpen, *name, [&] { LoadIntoBefore(*name); });
 }
 
 void TfrmMain::OpenFile(const std::string& name) {
-  RunHandler(platform_.messages, [this, &name] { LoadIntoBefore(name); });
+  RunHandler(platform_.messages,
+             [this, &name] { OnFile(kCannotOpen, name, [&] { LoadIntoBefore(name); }); });
 }
 
 void TfrmMain::LoadIntoBefore(const std::string& name) {
-  // Any name but the four exact spellings is passed over without a word.
-  if (ImageFormatOf(name) == ImageFormat::None) return;
+  if (ImageFormatOf(name) == ImageFormat::None) throw Exception(kNamesRead);
   auto loaded = std::make_shared<TLoadedFile>();
   TLoadedFile& file = *loaded;
   LoadByName(name, file);
-  if (file.png && file.image.Empty()) throw EInvalidGraphic(FormatMessage(kNoImageData, {name}));
+  if (file.png && file.image.Empty()) throw EInvalidGraphic(kNoImageData);
   imgBefore->Picture().Bitmap().Assign(&file.image);
   lastOpenedPng_ = file.png != nullptr;
   beforeName_ = name;
   beforeOwnPalette_ = HasOwnPalette(file);
   beforeAlphaSource_ = file.AlphaMask() ? std::move(loaded) : nullptr;
+  imgBefore->SetAlphaMask(AlphaMaskOf(beforeAlphaSource_));
   ShowRampColoursOf(file.image);
+  if (file.png && !PngChecksumsHold(name))
+    platform_.messages.ShowMessage(FileMessage(kDamagedFile, name, kBadChecksums));
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
@@ -76,7 +99,8 @@ void TfrmMain::btnSaveClick() {
   const TLoadedFile* source = resultAlphaSource_.get();
   if (source && (source->image.Width() != copy.Width() || source->image.Height() != copy.Height()))
     source = nullptr;
-  SaveByName(copy, source, *name, TPngSaveOptions{.stampTime = true});
+  OnFile(kCannotSave, *name,
+         [&] { SaveByName(copy, source, *name, TPngSaveOptions{.stampTime = true}); });
 }
 
 TDialogSpec TfrmMain::SaveDialogSpec() const {

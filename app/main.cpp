@@ -14,19 +14,28 @@
 #include "png/image_file.h"
 
 int main(int argc, char** argv) {
+  QCoreApplication::setApplicationName("Tinct");
+  QCoreApplication::setApplicationVersion(TINCT_VERSION);
+  {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    // Answered on the terminal before QApplication opens the display, which aborts without one.
+    if (const auto text = tinct::InformationText(arguments)) {
+      std::fputs(text->c_str(), stdout);
+      return 0;
+    }
+  }
   // The PNG graphic is known to the picture registry for exactly the program's lifetime.
   tinct::RegisterPngFormat();
   const tinct::ScopeExit unregisterPng(&tinct::UnregisterPngFormat);
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Tinct");
   QApplication::setApplicationDisplayName("Tinct");
-  QApplication::setApplicationVersion(TINCT_VERSION);
   // The window's own captions are fixed; only Qt's dialogues follow the desktop's language.
   QTranslator qtTexts;
   tinct::InstallQtTranslations(qtTexts, QLocale());
   QCommandLineParser parser;
   tinct::AddStartOptions(parser);
-  parser.process(app);  // --help, --version and a wrong argument end here, on the terminal
+  parser.process(app);  // a wrong argument ends here, on the terminal
   tinct::TStartOptions options;
   try {
     options = tinct::StartOptionsOf(parser);

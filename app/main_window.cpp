@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/frame_on_top.h"
 #include "app/handler_guard.h"
 #include "app/jpeg_decode.h"
 #include "image/exceptions.h"
@@ -63,8 +64,12 @@ TfrmMain::TfrmMain(TPlatform platform, QWidget* parent)
   rgItems->setId(rgItem1, 1);
   rgItems->setId(rgItem2, 2);
   FitLabelsToCaptions();
+  KeepFrameOnTop(*ScrollBoxBefore);
+  KeepFrameOnTop(*ScrollBox1);
   imgWait->SetAutoSize(false);
   imgWait->SetCenter(true);
+  // The progress label's strip leaves less height than the illustration has.
+  imgWait->SetShrinkToFit(true);
   imgWait->SetBackground(clWhite);
   LoadWaitIllustration();
   Panel_Wait->installEventFilter(this);

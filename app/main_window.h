@@ -36,14 +36,16 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
   explicit TfrmMain(TPlatform platform, QWidget* parent = nullptr);
   ~TfrmMain() override;
 
+  // The file types are named as the desktop's own Japanese names them; the dialogues list only
+  // the spellings the window reads (the patterns are matched case-sensitively).
   const TDialogSpec od{TDialogKind::Open,
-                       "対応しているﾌｧｲﾙ (*.bmp;*.png)|*.bmp;*.png;*.BMP;*.PNG|"
-                       "Windowsﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp;*.BMP|"
-                       "PortableNetworkGraphic (*.png)|*.png;*.PNG",
+                       "対応しているファイル (*.bmp;*.png)|*.bmp;*.png;*.BMP;*.PNG|"
+                       "Windows BMP 画像 (*.bmp)|*.bmp;*.BMP|"
+                       "PNG 画像 (*.png)|*.png;*.PNG",
                        "*.bmp;*.png;*.BMP;*.PNG"};
   const TDialogSpec sd{TDialogKind::Save,
-                       "Windowsﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp;*.BMP|"
-                       "PortableNetworkGraphic (*.png)|*.png;*.PNG",
+                       "Windows BMP 画像 (*.bmp)|*.bmp;*.BMP|"
+                       "PNG 画像 (*.png)|*.png;*.PNG",
                        "*.bmp"};
   // The save dialogue as the save command shows it: on the filter, and with the extension, of the
   // format last opened into the "Before" view.
@@ -124,6 +126,14 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
   void LoadWaitIllustration();
   void AddShortcuts();
   void CentreOnceFramed();
+  // The result buffer at the zoom factor, or at its own size when the factor's copy cannot be
+  // made (result_view.cpp); the zoom buttons follow.
+  void ShowResultZoomed();
+  // Checks the zoom button of `factor` without running rgClick.
+  void SelectZoomButton(int factor);
+  // The alpha mask of `source` for a view to draw through, null for none (result_view.cpp).
+  static std::shared_ptr<const TBitmap> AlphaMaskOf(
+      const std::shared_ptr<const TLoadedFile>& source);
   // The open command once it has a name (file_commands.cpp); failures pass on to the caller.
   void LoadIntoBefore(const std::string& name);
   // The swatches of a layout without a palette file follow the image opened into "Before".

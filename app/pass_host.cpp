@@ -1,3 +1,4 @@
+#include "app/file_commands.h"
 #include "app/main_window.h"
 #include "image/scope_exit.h"
 #include "recolour/palette_table.h"
@@ -63,7 +64,7 @@ void TfrmMain::PassCompleted(const TBitmap& result) {
   imgAfter->Picture().Assign(&result);
   buffer->Assign(imgAfter->Picture().Graphic());
   resultAlphaSource_ = beforeAlphaSource_;
-  ShowZoomed(*buffer, ZoomFactor());
+  ShowResultZoomed();
 }
 
 void TfrmMain::ShowMessage(const std::string& text) {
@@ -74,6 +75,11 @@ void TfrmMain::ShowMessage(const std::string& text) {
 
 void TfrmMain::btnChangeClick() {
   if (pass_->Running()) return;  // a second convert reached from inside the pass's dispatch
+  if (imgBefore->Picture().Bitmap().Empty()) {
+    // A pass over nothing would announce a completed conversion with nothing to save.
+    platform_.messages.ShowMessage(kNothingToConvert);
+    return;
+  }
   const ScopeExit end([this] {
     // The close asked for during the pass goes ahead now that nothing writes the buffer.
     if (closeAfterPass_) {

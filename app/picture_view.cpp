@@ -41,10 +41,62 @@ void TPictureView::SetCenter(bool value) {
   update();
 }
 
+void TPictureView::SetShrinkToFit(bool value) {
+  shrinkToFit_ = value;
+  update();
+}
+
+QRect TPictureView::PlacedRect() const {
+  QSize size(picture_.Width(), picture_.Height());
+  if (shrinkToFit_ && (size.width() > width() || size.height() > height()))
+    size.scale(this->size(), Qt::KeepAspectRatio);
+  QPoint at(0, 0);
+  if (center_) at = QPoint((width() - size.width()) / 2, (height() - size.height()) / 2);
+  return {at, size};
+}
+
 void TPictureView::SetBackground(TColor color) {
   background_ = color;
   frameValid_ = false;
   update();
+}
+
+void TPictureView::SetAlphaMask(std::shared_ptr<const TBitmap> mask, int scale) {
+  alphaMask_ = std::move(mask);
+  maskScale_ = std::max(1, scale);
+  frameValid_ = false;
+  update();
+}
+
+const TBitmapImage* TPictureView::UsableMask() const {
+  if (!alphaMask_) return nullptr;
+  const TBitmapImage& mask = alphaMask_->Image();
+  if (mask.bitsPerPixel != 8 || !mask.HasPixels() ||
+      int64_t(mask.width) * maskScale_ != picture_.Width() ||
+      int64_t(mask.height) * maskScale_ != picture_.Height())
+    return nullptr;
+  return &mask;
+}
+
+// Each drawn pixel of `area` (picture coordinates) becomes its colour over the background by its
+// alpha: colour * alpha + background * (255 - alpha), rounded, in every channel.
+void TPictureView::BlendOverBackground(TBitmapImage& drawn, const QRect& area) const {
+  const TBitmapImage* mask = UsableMask();
+  if (!mask) return;
+  const uint32_t ground = ColorToBgrx(background_);
+  const int groundChannels[3] = {int(ground & 0xff), int(ground >> 8 & 0xff),
+                                 int(ground >> 16 & 0xff)};
+  for (int y = 0; y < area.height(); ++y) {
+    const uint8_t* maskRow = mask->Row((area.y() + y) / maskScale_);
+    uint8_t* row = drawn.Row(y);
+    for (int x = 0; x < area.width(); ++x) {
+      const int clear = maskRow[(area.x() + x) / maskScale_];
+      if (clear == 0) continue;
+      uint8_t* pixel = row + size_t(x) * 4;
+      for (int c = 0; c < 3; ++c)
+        pixel[c] = uint8_t((pixel[c] * (255 - clear) + groundChannels[c] * clear + 127) / 255);
+    }
+  }
 }
 
 void TPictureView::PictureChanged() {
@@ -72,6 +124,7 @@ QImage TPictureView::DrawPart(const TGraphic& graphic, const QRect& area, TBitma
   store.SetImage(std::move(image));
   graphic.Draw(store.Canvas(), TRect{-area.x(), -area.y(), picture_.Width() - area.x(),
                                      picture_.Height() - area.y()});
+  BlendOverBackground(store.MutableImage(), area);
   return WrapDeviceRows(store.Image());
 }
 
@@ -88,7 +141,8 @@ const QImage& TPictureView::Frame() {
   // Bitmap that already is one (the "After" view's scaled copy) is shown as it stands, and
   // anything else is drawn into one.
   if (const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
-      bitmap && !bitmap->Transparent() && ShownAsItLies(bitmap->Image(), width, height)) {
+      bitmap && !bitmap->Transparent() && !UsableMask() &&
+      ShownAsItLies(bitmap->Image(), width, height)) {
     // Shares the pixels: a later write to the picture's Bitmap copies them first.
     frame_.Assign(bitmap);
     return image_ = WrapDeviceRows(frame_.Image());
@@ -103,16 +157,21 @@ void TPictureView::paintEvent(QPaintEvent* event) {
   const TGraphic* graphic = picture_.Graphic();
   if (!graphic || picture_.Width() <= 0 || picture_.Height() <= 0) return;
   QPainter painter(this);
-  const QSize size(picture_.Width(), picture_.Height());
-  QPoint at(0, 0);
-  if (center_) at = QPoint((width() - size.width()) / 2, (height() - size.height()) / 2);
+  const QRect placed = PlacedRect();
+  const QPoint at = placed.topLeft();
   // Only the part asked for: a large picture in a scroll box shows a small piece of itself.
-  const QRect shown = event->rect().intersected(QRect(at, size));
+  const QRect shown = event->rect().intersected(placed);
   if (shown.isEmpty()) return;
   // Painting runs outside every handler: nothing here may throw into the event loop, so a
   // part that cannot be drawn is left as the background.
   try {
     const QImage& frame = Frame();
+    if (placed.width() != picture_.Width() || placed.height() != picture_.Height()) {
+      if (frame.isNull()) return;  // only a picture held whole is shrunk
+      painter.setRenderHint(QPainter::SmoothPixmapTransform);
+      painter.drawImage(placed, frame);
+      return;
+    }
     if (!frame.isNull()) {
       painter.drawImage(shown.topLeft(), frame, shown.translated(-at));
       return;

@@ -1,6 +1,7 @@
 #include "app/qt_platform.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLibraryInfo>
@@ -41,6 +42,10 @@ void ConfigureQtFileDialog(QFileDialog& dialog, const TDialogSpec& request) {
   const QStringList filters = QtNameFilters(request.filter);
   // Qt would show each filter's patterns after a description that already names them.
   dialog.setOption(QFileDialog::HideNameFilterDetails);
+  // The window reads a name by its exact spelling; a dialogue that matched ".Png" would list a
+  // file that opening then refuses. A desktop's own dialogue would match in its own way.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFilter(dialog.filter() | QDir::CaseSensitive);
   dialog.setNameFilters(filters);
   if (request.selectedFilter > 0 && request.selectedFilter < filters.size())
     dialog.selectNameFilter(filters[request.selectedFilter]);
@@ -80,9 +85,57 @@ std::optional<std::string> TQtFileDialogs::Execute(const TDialogSpec& request) {
   return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
 }
 
+namespace {
+
+// Qt places a message box over its window by guessing the frame the window manager will give
+// it, before it has its final size, and the box sat well above the window's centre. Once its
+// size is known, the box's frame (with the window's margins, the window manager's same
+// decoration) is centred on the window's frame.
+// A box shown at start-up comes before the window manager has framed and centred the window, so
+// the box follows the window while it is open.
+class TCentredMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (QWidget* over = Over()) {
+      over->installEventFilter(this);
+      Centre(*over);
+    }
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    QWidget* over = Over();
+    if (watched == over && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+      Centre(*over);
+    return QMessageBox::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* Over() const {
+    QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    return over && over->isVisible() ? over : nullptr;
+  }
+
+  // Places the box's client area where its frame, with the window's margins, is centred on the
+  // window's frame: the client area's place means the same before and after framing.
+  void Centre(const QWidget& over) {
+    const QRect overFrame = over.frameGeometry();
+    const QPoint margin = over.geometry().topLeft() - overFrame.topLeft();
+    QRect frame(QPoint(0, 0), size() + overFrame.size() - over.size());
+    frame.moveCenter(overFrame.center());
+    const QRect client(frame.topLeft() + margin, size());
+    if (client != geometry()) setGeometry(client);
+  }
+};
+
+}  // namespace
+
 void TQtMessageBoxes::ShowMessage(const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                  QString::fromStdString(text), QMessageBox::Ok, parent_);
+  TCentredMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
+                         QString::fromStdString(text), QMessageBox::Ok, parent_);
   box.exec();
 }
 

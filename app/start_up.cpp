@@ -1,7 +1,9 @@
 #include "app/start_up.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include "app/main_window.h"
@@ -35,6 +37,28 @@ void AddStartOptions(QCommandLineParser& parser) {
   parser.addPositionalArgument(QStringLiteral("file"),
                                QStringLiteral("A BMP or PNG image to open into \"Before\"."),
                                QStringLiteral("[FILE]"));
+}
+
+std::optional<std::string> InformationText(const QStringList& arguments) {
+  QCommandLineParser parser;
+  AddStartOptions(parser);
+  // The toolkit's own options (-platform, -style, ...) are unknown here; they are QApplication's
+  // to take, and an unknown option stops neither answer.
+  parser.parse(arguments);
+  if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+    // Without an application object Qt cannot know the program's name for the usage line.
+    QString text = parser.helpText();
+    const QString program = arguments.isEmpty() ? QString() : QFileInfo(arguments[0]).fileName();
+    text.replace(QStringLiteral("<executable_name>"),
+                 program.isEmpty() ? QStringLiteral("tinct") : program);
+    return text.toStdString();
+  }
+  if (parser.isSet(QStringLiteral("version"))) {
+    return (QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() +
+            u'\n')
+        .toStdString();
+  }
+  return std::nullopt;
 }
 
 TStartOptions StartOptionsOf(const QCommandLineParser& parser) {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include <QStringList>
+
 #include "recolour/ramp_table.h"
 
 class QCommandLineParser;
@@ -21,6 +23,11 @@ struct TStartOptions {
 
 // Teaches `parser` the window's arguments (with --help and --version).
 void AddStartOptions(QCommandLineParser& parser);
+// What `tinct --help` or `tinct --version` prints, or nothing for any other command line. It is
+// answered before the toolkit opens its display, so that both work where there is none, and in
+// English throughout: no translation is installed yet. The version line is the application's
+// name and version as set on QCoreApplication.
+std::optional<std::string> InformationText(const QStringList& arguments);
 // The arguments `parser` has parsed, with the files --ramps and --palette name read. A bad one
 // fails with an Exception naming it, before there is a window to show it in.
 TStartOptions StartOptionsOf(const QCommandLineParser& parser);

@@ -1,4 +1,5 @@
-// Loads arbitrary bytes as a PNG file and reads every pixel of the image and of its alpha mask.
+// Loads arbitrary bytes as a PNG file and reads every pixel of the image and of its alpha mask,
+// and walks its chunks' checksums as the window does after opening it.
 // Only the reader runs here, so that each input costs a decode and no more; the writer has
 // fuzz_png_roundtrip.
 //
@@ -9,8 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 
 #include "load_png.h"
+#include "png/chunk_checksums.h"
 #include "png_both_ways.h"
 
 namespace {
@@ -33,5 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  rowByRow.error.c_str(), static_cast<long long>(rowByRow.position));
     std::abort();
   }
+  std::istringstream chunks(std::string(reinterpret_cast<const char*>(data), size));
+  tinct::PngChecksumsHold(chunks);
   return 0;
 }

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-// Window tests need one QApplication for the whole run; the platform is offscreen under CTest.
+// Window tests need one QApplication for the whole run; the platform is offscreen under CTest,
+// and the display the script starts for the tests on a display.
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tinct");

@@ -102,16 +102,16 @@ TEST_F(DoorsTest, ADroppedFileFailsAsTheOpenCommandDoes) {
   WriteBytes(dir.Path("fake.bmp"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
   MakeIndexedBitmap(3, 2)->SaveToFile(dir.Path("mixed.Bmp"));
   const std::pair<std::string, std::string> cases[] = {
-      {dir.Path("cut.png"), FormatMessage(kNoImageData, {dir.Path("cut.png")})},
+      {dir.Path("cut.png"), kNoImageData},
       {dir.Path("fake.bmp"), msg::kInvalidBitmap},
       {dir.Path("gone.bmp"), FormatMessage(msg::kFileOpen, {dir.Path("gone.bmp")})},
-      {dir.Path("mixed.Bmp"), ""}};
-  for (const auto& [name, message] : cases) {
+      // A name of another spelling is told which names are read.
+      {dir.Path("mixed.Bmp"), kNamesRead}};
+  for (const auto& [name, why] : cases) {
     SCOPED_TRACE(name);
     window.messages.shown.clear();
     EXPECT_TRUE(Drop({Local(name)}, QPoint(2, 2)));
-    EXPECT_EQ(window.messages.shown,
-              message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
+    EXPECT_EQ(window.messages.shown, std::vector<std::string>{FileMessage(kCannotOpen, name, why)});
     EXPECT_EQ(BeforeWidth(), 5);
   }
 }
@@ -124,8 +124,11 @@ TEST_F(DoorsTest, TheFileNamedAtStartUpOpensOnceTheWindowIsUp) {
   };
   const Case cases[] = {
       {dir.Path("a.bmp"), 3, {}},
-      {dir.Path("gone.png"), 5, {FormatMessage(msg::kFileOpen, {dir.Path("gone.png")})}},
-      {dir.Path("a.txt"), 5, {}},
+      {dir.Path("gone.png"),
+       5,
+       {FileMessage(kCannotOpen, dir.Path("gone.png"),
+                    FormatMessage(msg::kFileOpen, {dir.Path("gone.png")}))}},
+      {dir.Path("a.txt"), 5, {FileMessage(kCannotOpen, dir.Path("a.txt"), kNamesRead)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -70,8 +70,10 @@ TEST_P(OpenExtensionTest, OnlyTheFourExactSpellingsAreRead) {
       EXPECT_EQ(window.messages.shown.size(), 1u);
       break;
     case Branch::Ignored:
+      // Passed over, with the names that are read.
       ExpectBeforeViewSize(5, 4);
-      EXPECT_TRUE(window.messages.shown.empty());
+      EXPECT_EQ(window.messages.shown,
+                std::vector<std::string>{FileMessage(kCannotOpen, name, kNamesRead)});
       break;
   }
 }
@@ -91,14 +93,16 @@ TEST_F(OpenCommandTest, BmpNameHoldingPngDataFailsAndKeepsTheImage) {
   const std::string name = dir.Path("fake.bmp");
   WriteBytes(name, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
   Open(name);
-  EXPECT_EQ(window.messages.shown, std::vector<std::string>{msg::kInvalidBitmap});
+  EXPECT_EQ(window.messages.shown,
+            std::vector<std::string>{FileMessage(kCannotOpen, name, msg::kInvalidBitmap)});
   ExpectBeforeViewSize(5, 4);
 }
 
 TEST_F(OpenCommandTest, MissingFileNamesTheFileAndKeepsTheImage) {
   const std::string name = dir.Path("typed-but-absent.bmp");
   Open(name);
-  EXPECT_EQ(window.messages.shown, std::vector<std::string>{FormatMessage(msg::kFileOpen, {name})});
+  EXPECT_EQ(window.messages.shown, std::vector<std::string>{FileMessage(
+                                       kCannotOpen, name, FormatMessage(msg::kFileOpen, {name}))});
   ExpectBeforeViewSize(5, 4);
 }
 
@@ -125,7 +129,8 @@ TEST_F(OpenCommandTest, PngWithoutImageDataIsReportedAndKeepsTheImage) {
     WriteBytes(name, bytes.substr(0, length));
     window.messages.shown.clear();
     Open(name);
-    EXPECT_EQ(window.messages.shown, std::vector<std::string>{FormatMessage(kNoImageData, {name})});
+    EXPECT_EQ(window.messages.shown,
+              std::vector<std::string>{FileMessage(kCannotOpen, name, kNoImageData)});
     ExpectBeforeViewSize(5, 4);
   }
   // The whole file still opens, and the save dialogue then offers PNG first.
@@ -133,6 +138,31 @@ TEST_F(OpenCommandTest, PngWithoutImageDataIsReportedAndKeepsTheImage) {
   Open(whole);
   EXPECT_TRUE(window.messages.shown.empty());
   ExpectBeforeViewSize(3, 2);
+}
+
+// The decoder never checks a chunk's checksum: a file damaged inside a chunk opens as far as it
+// reads, and the user is told it is damaged. Every chunk's checksum is checked, not only IDAT's.
+TEST_F(OpenCommandTest, APngWithWrongChecksumsOpensAndIsReportedDamaged) {
+  const std::string whole = dir.Path("whole.png");
+  SaveByName(*MakeIndexedBitmap(3, 2), nullptr, whole, {});
+  const std::string bytes = test::Slurp(whole);
+  for (const char* chunk : {"IHDR", "IDAT", "IEND"}) {
+    SCOPED_TRACE(chunk);
+    std::string damaged = bytes;
+    const size_t at = damaged.find(chunk);
+    const uint32_t length = uint32_t(uint8_t(damaged[at - 2])) << 8 | uint8_t(damaged[at - 1]);
+    damaged[at + 4 + length + 3] ^= 1;  // the checksum's last byte
+    const std::string name = dir.Path(std::string("damaged-") + chunk + ".png");
+    WriteBytes(name, damaged);
+    window.messages.shown.clear();
+    Open(name);
+    EXPECT_EQ(window.messages.shown,
+              std::vector<std::string>{FileMessage(kDamagedFile, name, kBadChecksums)});
+    ExpectBeforeViewSize(3, 2);
+  }
+  window.messages.shown.clear();
+  Open(whole);
+  EXPECT_TRUE(window.messages.shown.empty());
 }
 
 TEST_F(OpenCommandTest, CancelChangesNothing) {
@@ -175,6 +205,12 @@ TEST_F(OpenCommandTest, EverySuitePngOpensIntoTheBeforeViewAndRecolours) {
       continue;
     }
     ++decodable;
+    // The two files with a wrong checksum (IDAT's, IHDR's) open and are told damaged.
+    if (name == "xcsn0g01" || name == "xhdn0g08") {
+      EXPECT_EQ(window.messages.shown, std::vector<std::string>{FileMessage(
+                                           kDamagedFile, entry.path().string(), kBadChecksums)});
+      window.messages.shown.clear();
+    }
     ASSERT_TRUE(window.messages.shown.empty()) << window.messages.shown[0];
     const TBitmap& opened = ui().imgBefore->Picture().Bitmap();
     ASSERT_FALSE(opened.Empty());
@@ -205,7 +241,7 @@ TEST_F(SaveCommandTest, WritesTheResultBufferAsBmp) {
   ASSERT_EQ(window.dialogs.asked.size(), 1u);
   EXPECT_EQ(window.dialogs.asked[0].kind, TDialogKind::Save);
   EXPECT_EQ(window.dialogs.asked[0].filter,
-            "Windowsﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)|*.bmp;*.BMP|PortableNetworkGraphic (*.png)|*.png;*.PNG");
+            "Windows BMP 画像 (*.bmp)|*.bmp;*.BMP|PNG 画像 (*.png)|*.png;*.PNG");
   EXPECT_TRUE(window.messages.shown.empty());
   TBitmap written;
   written.LoadFromFile(name);
@@ -298,7 +334,8 @@ TEST_F(SaveCommandTest, UnwritableTargetNamesTheFileAndKeepsTheResult) {
   const std::string name = dir.Path("no-such-folder/out.bmp");
   Save(name);
   EXPECT_EQ(window.messages.shown,
-            std::vector<std::string>{FormatMessage(msg::kFileCreate, {name})});
+            std::vector<std::string>{
+                FileMessage(kCannotSave, name, FormatMessage(msg::kFileCreate, {name}))});
   ASSERT_NE(form().ResultBuffer(), nullptr);
   EXPECT_EQ(form().ResultBuffer()->Width(), 4);
   EXPECT_EQ(form().ResultBuffer()->Height(), 3);

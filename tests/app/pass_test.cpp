@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "app/file_commands.h"
 #include "app_fixtures.h"
 #include "image/canvas.h"
 #include "image/exceptions.h"
@@ -252,20 +253,88 @@ TEST(ResultViewTest, ZoomAndCopyBackBeforeAnyConversion) {
   EXPECT_TRUE(window.messages.shown.empty());
 }
 
-TEST(ResultViewTest, AZoomBeyondThePixelStoreLimitIsReported) {
+// The one message a completed pass gives, with or without its line about nothing swapped.
+bool OnlyCompleted(const std::vector<std::string>& shown) {
+  return shown.size() == 1 && shown[0].rfind(kCompletedMessage, 0) == 0;
+}
+
+// 2100 x 2100 shown four times enlarged passes the pixel-store limit.
+std::unique_ptr<TBitmap> TooLargeToZoom() {
+  auto big = std::make_unique<TBitmap>();
+  big->SetPixelFormat(pf8bit);
+  big->SetWidth(2100);
+  big->SetHeight(2100);
+  return big;
+}
+
+// A refused zoom is reported; the buttons go back to the zoom the view still shows, and the
+// next conversion shows its result at that zoom without a word about resources.
+TEST(ResultViewTest, ARefusedZoomLeavesTheButtonsOnTheZoomShown) {
+  TScriptedWindow window;
+  window.events.due = false;
+  TfrmMain& form = *window.form;
+  TWindowControls& ui = window.ui;
+  ui.imgBefore->Picture().Bitmap().Assign(TooLargeToZoom().get());
+  ui.btnChange->click();
+  ASSERT_TRUE(OnlyCompleted(window.messages.shown));
+  window.messages.shown.clear();
+  ui.rgItem2->setChecked(true);
+  EXPECT_EQ(window.messages.shown, std::vector<std::string>{msg::kOutOfResources});
+  EXPECT_EQ(form.ZoomFactor(), 1);
+  EXPECT_TRUE(ui.rgItem0->isChecked());
+  EXPECT_EQ(ui.rgItems->checkedId(), 0);
+  EXPECT_EQ(ui.imgAfter->Picture().Width(), 2100);
+  window.messages.shown.clear();
+  // From 2 too, back to 2.
+  ui.rgItem1->setChecked(true);
+  ASSERT_EQ(ui.imgAfter->Picture().Width(), 4200);
+  ui.rgItem2->setChecked(true);
+  EXPECT_EQ(window.messages.shown, std::vector<std::string>{msg::kOutOfResources});
+  EXPECT_EQ(form.ZoomFactor(), 2);
+  EXPECT_TRUE(ui.rgItem1->isChecked());
+  EXPECT_EQ(ui.imgAfter->Picture().Width(), 4200);
+  window.messages.shown.clear();
+  ui.btnChange->click();
+  EXPECT_TRUE(OnlyCompleted(window.messages.shown)) << window.messages.shown.size();
+  EXPECT_EQ(ui.imgAfter->Picture().Width(), 4200);
+}
+
+// A result too large for the zoom chosen for an earlier, smaller one is shown at its own size,
+// with the buttons following, instead of failing the conversion.
+TEST(ResultViewTest, AResultTooLargeForTheZoomIsShownAtItsOwnSize) {
+  TScriptedWindow window;
+  window.events.due = false;
+  TfrmMain& form = *window.form;
+  TWindowControls& ui = window.ui;
+  ui.imgBefore->Picture().Bitmap().Assign(Sprite().get());
+  ui.rgItem2->setChecked(true);
+  ui.btnChange->click();
+  ASSERT_EQ(ui.imgAfter->Picture().Width(), 26 * 4);
+  window.messages.shown.clear();
+  ui.imgBefore->Picture().Bitmap().Assign(TooLargeToZoom().get());
+  ui.btnChange->click();
+  EXPECT_TRUE(OnlyCompleted(window.messages.shown)) << window.messages.shown.size();
+  EXPECT_EQ(form.ResultBuffer()->Width(), 2100);
+  EXPECT_EQ(ui.imgAfter->Picture().Width(), 2100);
+  EXPECT_EQ(form.ZoomFactor(), 1);
+  EXPECT_TRUE(ui.rgItem0->isChecked());
+}
+
+// With no picture open, 変換 says a file must be opened first and does nothing else: no pass,
+// no wait panel, no result, and the save command still has nothing to save.
+TEST(PassWithoutPictureTest, ConvertAsksForAFileFirst) {
   TScriptedWindow window;
   TfrmMain& form = *window.form;
   TWindowControls& ui = window.ui;
-  TBitmap big;
-  big.SetPixelFormat(pf8bit);
-  big.SetWidth(4100);
-  big.SetHeight(4100);
-  form.ResultBuffer()->Assign(&big);
-  ui.rgItem1->setChecked(true);  // twice: 8200 x 8200 x 4 bytes is past the limit
-  EXPECT_EQ(window.messages.shown, std::vector<std::string>{msg::kOutOfResources});
-  EXPECT_EQ(form.ZoomFactor(), 2);
-  ui.rgItem0->setChecked(true);
-  EXPECT_EQ(ui.imgAfter->Picture().Width(), 4100);
+  ui.btnChange->click();
+  EXPECT_EQ(window.messages.shown, std::vector<std::string>{kNothingToConvert});
+  EXPECT_EQ(window.events.calls, 0);
+  EXPECT_TRUE(ui.Panel_Wait->isHidden());
+  EXPECT_TRUE(form.ResultBuffer()->Empty());
+  for (const TPaletteEntry& entry : form.PaletteTable()) EXPECT_EQ(entry, TPaletteEntry{});
+  window.messages.shown.clear();
+  ui.btnSave->click();
+  EXPECT_EQ(window.messages.shown, std::vector<std::string>{kNothingToSave});
 }
 
 }  // namespace

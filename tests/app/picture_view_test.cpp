@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/picture_view.h"
 #include "image/canvas.h"
 
@@ -60,6 +62,72 @@ TEST(PictureViewTest, TransparentColourLetsTheBackgroundThrough) {
   bitmap.SetTransparent(false);
   view.Picture().Assign(&bitmap);
   EXPECT_EQ(view.Frame().pixelColor(0, 0), QColor(255, 0, 0));
+}
+
+// A mask of 255 - alpha blends each pixel over the background by its alpha, a zoomed copy
+// through its original's mask; the picture's own pixels keep their hidden colours.
+TEST(PictureViewTest, AlphaBlendsEachPixelOverTheBackground) {
+  const TColor colour = MakeColor(200, 100, 0);
+  const QColor ground(0, 0, 200);
+  const QColor half(100, 50, 100);  // 128 parts colour and 127 parts ground in 255
+  auto mask = std::make_shared<TBitmap>();
+  mask->SetPixelFormat(pf8bit);
+  mask->SetWidth(3);
+  mask->SetHeight(1);
+  const uint8_t clear[3] = {0, 255, 127};
+  for (int x = 0; x < 3; ++x) mask->ScanLine(0)[x] = clear[x];
+
+  struct Case {
+    TPixelFormat format;
+    int scale;
+  };
+  // The device format is the zoomed copy's, shown without drawing when it has no mask.
+  for (const Case c : {Case{pf24bit, 1}, Case{pfDevice, 1}, Case{pfDevice, 2}, Case{pf32bit, 4}}) {
+    SCOPED_TRACE(testing::Message() << c.format << " x" << c.scale);
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(c.format);
+    bitmap.SetWidth(3 * c.scale);
+    bitmap.SetHeight(c.scale);
+    for (int y = 0; y < c.scale; ++y)
+      for (int x = 0; x < 3 * c.scale; ++x) bitmap.Canvas().SetPixels(x, y, colour);
+    TPictureView view;
+    view.SetBackground(MakeColor(0, 0, 200));
+    view.Picture().Assign(&bitmap);
+    view.SetAlphaMask(mask, c.scale);
+    const QImage& frame = view.Frame();
+    ASSERT_EQ(frame.size(), QSize(3 * c.scale, c.scale));
+    for (int y = 0; y < c.scale; ++y) {
+      for (int x = 0; x < 3 * c.scale; ++x) {
+        const QColor expected[3] = {AsQColor(colour), ground, half};
+        EXPECT_EQ(frame.pixelColor(x, y), expected[x / c.scale]) << x << "," << y;
+      }
+    }
+    EXPECT_EQ(view.Picture().Bitmap().Canvas().Pixels(c.scale, 0), colour);
+    // A mask that does not fit the picture is not used.
+    view.SetAlphaMask(mask, c.scale + 1);
+    EXPECT_EQ(view.Frame().pixelColor(c.scale, 0), AsQColor(colour));
+    view.SetAlphaMask(nullptr);
+    EXPECT_EQ(view.Frame().pixelColor(c.scale, 0), AsQColor(colour));
+  }
+}
+
+// A picture larger than a view that shrinks it is drawn whole, scaled down in proportion and
+// centred; a smaller one keeps its size.
+TEST(PictureViewTest, ShrinkToFitDrawsALargerPictureWhole) {
+  TBitmap bitmap;
+  bitmap.SetWidth(400);
+  bitmap.SetHeight(300);
+  TPictureView view;
+  view.SetAutoSize(false);
+  view.SetCenter(true);
+  view.SetShrinkToFit(true);
+  view.Picture().Assign(&bitmap);
+  view.resize(672, 269);
+  EXPECT_EQ(view.PlacedRect(), QRect(157, 0, 358, 269));
+  view.resize(300, 600);
+  EXPECT_EQ(view.PlacedRect(), QRect(0, 187, 300, 225));
+  view.resize(672, 310);
+  EXPECT_EQ(view.PlacedRect(), QRect(136, 5, 400, 300));
 }
 
 TEST(PictureViewTest, FollowsEveryChangeOfItsPicture) {

@@ -3,14 +3,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
 
 #include "app/main_window.h"
 #include "app/qt_platform.h"
+#include "app/start_up.h"
+#include "app_fixtures.h"
 #include "scripted_platform.h"
 
 namespace tinct {
@@ -18,13 +23,13 @@ namespace {
 
 TEST(QtNameFiltersTest, OpenAndSaveFiltersBecomeQtsForm) {
   TScriptedWindow window;
-  EXPECT_EQ(QtNameFilters(window.form->od.filter),
-            QStringList({"対応しているﾌｧｲﾙ (*.bmp;*.png) (*.bmp *.png *.BMP *.PNG)",
-                         "Windowsﾋﾞｯﾄﾏｯﾌﾟ (*.bmp) (*.bmp *.BMP)",
-                         "PortableNetworkGraphic (*.png) (*.png *.PNG)"}));
-  EXPECT_EQ(QtNameFilters(window.form->sd.filter),
-            QStringList({"Windowsﾋﾞｯﾄﾏｯﾌﾟ(*.bmp) (*.bmp *.BMP)",
-                         "PortableNetworkGraphic (*.png) (*.png *.PNG)"}));
+  EXPECT_EQ(
+      QtNameFilters(window.form->od.filter),
+      QStringList({"対応しているファイル (*.bmp;*.png) (*.bmp *.png *.BMP *.PNG)",
+                   "Windows BMP 画像 (*.bmp) (*.bmp *.BMP)", "PNG 画像 (*.png) (*.png *.PNG)"}));
+  EXPECT_EQ(
+      QtNameFilters(window.form->sd.filter),
+      QStringList({"Windows BMP 画像 (*.bmp) (*.bmp *.BMP)", "PNG 画像 (*.png) (*.png *.PNG)"}));
   // A trailing description without patterns offers nothing.
   EXPECT_EQ(QtNameFilters("Images|*.bmp|Broken"), QStringList({"Images (*.bmp)"}));
   EXPECT_TRUE(QtNameFilters("").isEmpty());
@@ -48,9 +53,8 @@ TEST(QtFileDialogTest, FiltersShowTheirCaptionsOnly) {
   TScriptedWindow window;
   const std::pair<TDialogSpec, QStringList> cases[] = {
       {window.form->od,
-       {"対応しているﾌｧｲﾙ (*.bmp;*.png)", "Windowsﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)",
-        "PortableNetworkGraphic (*.png)"}},
-      {window.form->sd, {"Windowsﾋﾞｯﾄﾏｯﾌﾟ(*.bmp)", "PortableNetworkGraphic (*.png)"}}};
+       {"対応しているファイル (*.bmp;*.png)", "Windows BMP 画像 (*.bmp)", "PNG 画像 (*.png)"}},
+      {window.form->sd, {"Windows BMP 画像 (*.bmp)", "PNG 画像 (*.png)"}}};
   for (const auto& [request, captions] : cases) {
     QFileDialog dialog;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -60,6 +64,72 @@ TEST(QtFileDialogTest, FiltersShowTheirCaptionsOnly) {
     EXPECT_EQ(FilterChoices(*types), captions);
     // What the dialogue lists still matches by the patterns.
     EXPECT_EQ(dialog.nameFilters(), QtNameFilters(request.filter));
+  }
+}
+
+// The open dialogue lists the four spellings the window reads and no other: a name listed there
+// opens.
+TEST(QtFileDialogTest, TheOpenDialogueListsOnlyTheSpellingsRead) {
+  TTempDir dir;
+  for (const char* name : {"a.bmp", "b.BMP", "c.png", "d.PNG", "e_mixed.Png", "f.Bmp", "g.txt"})
+    WriteBytes(dir.Path(name), "x");
+  TScriptedWindow window;
+  QFileDialog dialog;
+  ConfigureQtFileDialog(dialog, window.form->od);
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  ASSERT_NE(model, nullptr);
+  QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+  dialog.setDirectory(QString::fromStdString(dir.Path("")));
+  ASSERT_TRUE(loaded.wait(10000));
+  const QModelIndex folder = model->index(QString::fromStdString(dir.Path("")));
+  QStringList listed;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(folder) >= 4; }, 5000));
+  QTest::qWait(100);  // the rows that are still to come
+  for (int row = 0; row < model->rowCount(folder); ++row)
+    listed << model->index(row, 0, folder).data().toString();
+  listed.sort();
+  EXPECT_EQ(listed, QStringList({"a.bmp", "b.BMP", "c.png", "d.PNG"}));
+}
+
+// --help and --version are answered from the arguments alone, before there is a display, and
+// the help is in English throughout, with Japanese Qt texts installed or not.
+TEST(InformationTextTest, HelpAndVersionAreAnsweredBeforeTheDisplay) {
+  QCoreApplication::setApplicationVersion("9.8.7");
+  const auto version = InformationText({"tinct", "-platform", "xcb", "--version"});
+  ASSERT_TRUE(version);
+  EXPECT_EQ(*version, "Tinct 9.8.7\n");
+  const auto help = InformationText({"tinct", "--help"});
+  ASSERT_TRUE(help);
+  EXPECT_EQ(help->rfind("Usage: ", 0), 0u) << *help;
+  EXPECT_NE(help->find(" [options] [FILE]\n"), std::string::npos) << *help;
+  EXPECT_NE(help->find("--ramps <FILE>"), std::string::npos) << *help;
+  EXPECT_FALSE(InformationText({"tinct", "a.png"}));
+  EXPECT_FALSE(InformationText({"tinct"}));
+  QCoreApplication::setApplicationVersion("");
+
+  // The program itself, where no display can be reached, in a Japanese locale.
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    QProcess tinct;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("LANG", "ja_JP.UTF-8");
+    env.insert("LANGUAGE", "ja");
+    tinct.setProcessEnvironment(env);
+    tinct.start(TINCT_APP, {option});
+    ASSERT_TRUE(tinct.waitForFinished(60000));
+    EXPECT_EQ(tinct.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tinct.exitCode(), 0) << tinct.readAllStandardError().toStdString();
+    const QString said = QString::fromUtf8(tinct.readAllStandardOutput());
+    if (std::string(option) == "--help") {
+      EXPECT_TRUE(said.startsWith("Usage: tinct ")) << said.toStdString();
+      // Qt's own lines too, which a Japanese translation would have given in Japanese.
+      EXPECT_TRUE(said.contains("Displays help on commandline options.")) << said.toStdString();
+    } else {
+      EXPECT_TRUE(said.startsWith("Tinct ")) << said.toStdString();
+    }
   }
 }
 

@@ -40,6 +40,9 @@ class TScriptedDispatch : public TEventDispatch {
  public:
   int calls = 0;
   std::function<void(int call)> onCall;
+  // False lets a pass over a large image run in bulk, without a dispatch at every point.
+  bool due = true;
+  bool DispatchDue() override { return due; }
   void ProcessMessages() override {
     ++calls;
     if (onCall) onCall(calls);

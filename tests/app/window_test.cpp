@@ -108,9 +108,13 @@ TEST(WaitPanelTest, CoversTheClientAreaWithTheIllustrationBetweenItsStrips) {
   EXPECT_EQ(ui.lblStop->geometry(), QRect(0, 290, 672, 16));
   EXPECT_EQ(ui.pBar->geometry(), QRect(0, 306, 672, 25));
 
+  // The illustration is drawn whole, shrunk in proportion to the height left.
+  EXPECT_EQ(ui.imgWait->PlacedRect(), QRect(143, 0, 386, 290));
+
   ui.lbl->show();
   EXPECT_EQ(ui.lbl->geometry(), QRect(0, 0, 672, 21));
   EXPECT_EQ(ui.imgWait->geometry(), QRect(0, 21, 672, 269));
+  EXPECT_EQ(ui.imgWait->PlacedRect(), QRect(157, 0, 358, 269));
 
   ui.lbl->hide();
   EXPECT_EQ(ui.imgWait->geometry(), QRect(0, 0, 672, 290));
