@@ -160,6 +160,13 @@ TEST_F(OpenCommandTest, APngWithWrongChecksumsOpensAndIsReportedDamaged) {
               std::vector<std::string>{FileMessage(kDamagedFile, name, kBadChecksums)});
     ExpectBeforeViewSize(3, 2);
   }
+  // A file cut inside its last chunk is not told damaged: what is missing is no wrong checksum.
+  const std::string cut = dir.Path("cut-in-iend.png");
+  WriteBytes(cut, bytes.substr(0, bytes.size() - 2));
+  window.messages.shown.clear();
+  Open(cut);
+  EXPECT_TRUE(window.messages.shown.empty());
+  ExpectBeforeViewSize(3, 2);
   window.messages.shown.clear();
   Open(whole);
   EXPECT_TRUE(window.messages.shown.empty());

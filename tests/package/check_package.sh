@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a Release tree of its own (a package of a sanitizer build would
 # need the sanitizer runtimes on every machine it lands on) and checks what a user's machine
-# gets from it: the files, the Depends, the AppStream data, the manual pages, and a program
-# that runs and knows its version.
+# gets from it: the files, the Depends, the AppStream data, the manual pages, what lintian says
+# of it, and programs that run and know their version.
 #
 # check_package.sh SOURCE_DIR TREE VERSION GENERATOR [CMAKE_ARGS...]
 set -euo pipefail
@@ -28,6 +28,8 @@ deb=$tree/tinct_${version}_$(dpkg --print-architecture).deb
 expected_files="./usr/bin/tinct
 ./usr/bin/tinct-cli
 ./usr/share/applications/tinct.desktop
+./usr/share/doc/tinct/changelog.gz
+./usr/share/doc/tinct/copyright
 ./usr/share/icons/hicolor/128x128/apps/tinct.png
 ./usr/share/icons/hicolor/16x16/apps/tinct.png
 ./usr/share/icons/hicolor/256x256/apps/tinct.png
@@ -45,6 +47,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == tinct && $(field Version) == "$version" ]] || fail "name or version"
 [[ $(field Section) == graphics ]] || fail "section: $(field Section)"
 [[ -n $(field Maintainer) && -n $(field Description) ]] || fail "maintainer or description"
+# The window saves PNG too; the lines of the Description are joined before looking.
+[[ $(field Description | tr -s '\n ' '  ') == *"saves it as BMP or PNG"* ]] ||
+  fail "Description: $(field Description)"
 # The libraries come from dpkg-shlibdeps, with the lowest versions the programs need.
 depends=$(field Depends)
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo zlib1g; do
@@ -57,7 +62,12 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
 
-appstreamcli validate --no-net "$root"/usr/share/metainfo/org.tinct.tinct.metainfo.xml
+metainfo=$root/usr/share/metainfo/org.tinct.tinct.metainfo.xml
+# Even the pedantic hints are mended: nothing but the verdict may be said.
+said=$(appstreamcli validate --pedantic --no-net "$metainfo") || fail "metainfo: $said"
+if grep -qE '^[EWIP]: ' <<< "$said"; then fail "metainfo: $said"; fi
+grep -q "<release version=\"$version\" date=\"[0-9-]*\">" "$metainfo" ||
+  fail "the metainfo has no release entry for $version"
 # The tree as installed: the metainfo's desktop entry and icon are found beside it.
 appstreamcli validate-tree --no-net "$root"
 
@@ -93,4 +103,23 @@ for program in tinct tinct-cli; do
 done
 
 [[ $("$root"/usr/bin/tinct-cli --version) == "tinct-cli $version" ]] || fail "tinct-cli --version"
+# The window's program answers --version and --help where no display can be reached.
+no_display=(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb)
+[[ $("${no_display[@]}" "$root"/usr/bin/tinct --version) == "Tinct $version" ]] ||
+  fail "tinct --version"
+help=$("${no_display[@]}" "$root"/usr/bin/tinct --help) || fail "tinct --help"
+[[ $help == "Usage: tinct "* ]] || fail "tinct --help: $help"
+
+# What lintian finds that a packager would mend; a tag left for a reason would be allowed here,
+# with the reason.
+allowed=(
+  # /usr/share/tinct/ramps.txt is the built-in ramp layout, a file to copy and edit that the
+  # README and the manual page name by that path; lintian takes any .txt for documentation.
+  package-contains-documentation-outside-usr-share-doc
+)
+command -v lintian > /dev/null || fail "lintian is not installed (scripts/install-deps.sh)"
+said=$(lintian --display-info --pedantic --tag-display-limit 0 "$deb" 2>&1) || true
+for tag in $(awk '/^[EWIPX]: / { print $3 }' <<< "$said" | sort -u); do
+  [[ " ${allowed[*]} " == *" $tag "* ]] || fail "lintian:"$'\n'"$said"
+done
 echo "$deb: checked"
