@@ -100,11 +100,12 @@ void MakeContinuable(std::vector<uint8_t>& deflated, std::vector<uint8_t>& scrat
 // quarter (noisy pictures) takes the near-optimal level 10, which on such data is about as fast
 // as zlib's default level and some 4% smaller than every lazy level; data that deflates well
 // (palette art) takes lazy level 7, where the near-optimal levels take many times longer. Only
-// the piece's first 64 KiB are tried, which costs little beside the piece itself.
+// the piece's first 64 KiB are tried, which costs little beside a large piece; data of less
+// than 16 KiB (a sprite's) takes level 7 untried, as trying would cost half as much again.
 int LevelForData(const std::vector<uint8_t>& input) {
-  constexpr size_t kSample = size_t(1) << 16;
+  constexpr size_t kSample = size_t(1) << 16, kUntried = size_t(1) << 14;
   const size_t sample = std::min(input.size(), kSample);
-  if (sample == 0) return 7;
+  if (sample < kUntried) return 7;
   Compressor probe = Shelf().Take(1);
   std::vector<uint8_t> out(sample / 4);
   // 0: the sample does not fit in a quarter of its size.
