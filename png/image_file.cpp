@@ -53,8 +53,8 @@ void SavePng(const TBitmap& image, const TLoadedFile* source, const std::string&
     return;
   }
   png.RowFilter = rfByImageKind;
-  // The writer's default level: files no larger than zlib's default level makes, in a fraction
-  // of its time. --best is there for the smallest file.
+  // The writer's default level: on large images files no larger than zlib's default level
+  // makes, in a fraction of its time. --best is there for the smallest file.
   png.CompressionLevel = -1;
   png.SaveToFile(name);
 }
