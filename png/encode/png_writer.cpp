@@ -64,9 +64,8 @@ class ChunkWriter {
   TStream& out_;
 };
 
-// Deflates the image data as it comes and writes an IDAT chunk whenever a chunk's worth of
-// compressed bytes is ready. Data of more than one piece is deflated in pieces, on up to
-// `threads` threads.
+// Gathers the image data into pieces, deflates each whole (on up to `threads` threads) and
+// writes an IDAT chunk whenever a chunk's worth of compressed bytes is ready.
 class ImageDataWriter {
  public:
   ImageDataWriter(ChunkWriter& chunks, int chunkSize, int level, uint64_t total, int threads)
