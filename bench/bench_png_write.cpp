@@ -1,26 +1,19 @@
-// PNG encode: our writer beside libpng at its defaults on the 2048 x 2048 cases of bench_png,
-// time and bytes; and our smallest-file search (tinct-cli --best) beside optipng -o2 on a
-// sprite sheet. Prints each case's time, then the ratios ours / peer of time and of size.
+// PNG encode inside one process: our writer at its defaults beside libpng at its defaults on the
+// 2048 x 2048 cases of bench_png, time and bytes. Prints each case's time, then the ratios
+// ours / peer of time and of size. bench_png_output compares whole processes, --best too.
 #include <benchmark/benchmark.h>
 #include <png.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "image/bitmap.h"
 #include "image/stream.h"
-#include "png/encode/png_writer.h"
 #include "png/orb_png.h"
 #include "png_samples.h"
-#include "recolour/ramp.h"
 #include "timing_reporter.h"
 
 namespace {
@@ -119,74 +112,6 @@ size_t WriteLibpng(const WriteCase& c) {
   return out.size();
 }
 
-// A sheet of 32 x 21 cells of 32 x 48 pixels holding the example sprites, each with its ramps
-// turned to other colours: an 8-bit image whose palette follows the ramp layout.
-const WriteCase& Sheet() {
-  static WriteCase sheet = [] {
-    WriteCase c;
-    std::vector<std::unique_ptr<tinct::TBitmap>> sprites;
-    for (const char* name : {"slime.bmp", "gem.bmp", "hero.bmp"}) {
-      sprites.push_back(std::make_unique<tinct::TBitmap>());
-      sprites.back()->LoadFromFile(std::string(TINCT_EXAMPLES_DIR) + "/" + name);
-    }
-    constexpr int kColumns = 32, kRows = 21, kCellW = 32, kCellH = 48;
-    tinct::TBitmap& b = *c.png->ImageBitmap;
-    b.SetPixelFormat(tinct::pf8bit);
-    b.SetWidth(kColumns * kCellW);
-    b.SetHeight(kRows * kCellH);
-    b.SetPalette(sprites[0]->Palette()->Clone());
-    for (int row = 0; row < kRows; ++row) {
-      for (int column = 0; column < kColumns; ++column) {
-        const tinct::TBitmapImage& sprite = sprites[size_t(row * 7 + column * 3) % 3]->Image();
-        const int turn = (row * 5 + column) % tinct::kRampCount;
-        for (int y = 0; y < sprite.height; ++y) {
-          const uint8_t* from = sprite.Row(y);
-          uint8_t* to = b.ScanLine(row * kCellH + y) + column * kCellW;
-          for (int x = 0; x < sprite.width; ++x) {
-            int entry = from[x];
-            const int ramp = entry / 16 - 1, shade = entry % 16;
-            if (ramp >= 0 && ramp < tinct::kRampCount && shade < tinct::kShadeCount)
-              entry = tinct::RampEntry((ramp + turn) % tinct::kRampCount, shade);
-            to[x] = uint8_t(entry);
-          }
-        }
-      }
-    }
-    c.png->Gamma = 0;
-    c.png->StampTime = false;
-    c.png->ModificationTime = {};
-    c.png->RowFilter = tinct::rfByImageKind;
-    return c;
-  }();
-  return sheet;
-}
-
-size_t WriteOursBest(const WriteCase& c) {
-  tinct::TMemoryStream out;
-  tinct::WriteSmallestPng(*c.png, out, tinct::BestCompressions());
-  benchmark::DoNotOptimize(out.Memory());
-  return out.Bytes().size();
-}
-
-const std::filesystem::path kScratch =
-    std::filesystem::temp_directory_path() / ("tinct_bench_" + std::to_string(::getpid()));
-
-// optipng -o2 as a process on the sheet as our defaults write it.
-size_t RunOptipng(const WriteCase& c) {
-  std::filesystem::create_directories(kScratch);
-  const std::string dir = kScratch.string();
-  const std::string in = dir + "/sheet.png", out = dir + "/sheet-optipng.png";
-  static const bool written = [&] {
-    c.png->SaveToFile(in);
-    return true;
-  }();
-  benchmark::DoNotOptimize(written);
-  std::filesystem::remove(out);
-  const std::string command = "optipng -quiet -o2 -out '" + out + "' '" + in + "'";
-  if (std::system(command.c_str()) != 0) return 0;
-  return size_t(std::filesystem::file_size(out));
-}
-
 using Writer = size_t (*)(const WriteCase&);
 
 // `label` is the benchmark's name, under which the file's size is kept.
@@ -198,10 +123,6 @@ void BM_Write(benchmark::State& state, const WriteCase& (*get)(const std::string
   if (bytes == 0) state.SkipWithError("nothing written");
   fileBytes[label] = bytes;
   state.counters["bytes"] = double(bytes);
-}
-
-const WriteCase& SheetFor(const std::string&) {
-  return Sheet();
 }
 
 double SizeRatio(const std::string& a, const std::string& b) {
@@ -219,14 +140,6 @@ int main(int argc, char** argv) {
                                    std::string(c), fn, label + std::string(c))
           ->Unit(benchmark::kMillisecond);
   }
-  // optipng's work is a child's, which only the wall clock sees.
-  for (auto [label, fn] :
-       {std::pair{"BM_OursDefault/sheet", &WriteOurs},
-        std::pair{"BM_OursBest/sheet", &WriteOursBest}, std::pair{"BM_Optipng/sheet", &RunOptipng}})
-    benchmark::RegisterBenchmark(label, BM_Write, &SheetFor, std::string("sheet"), fn,
-                                 std::string(label) + "/real_time")
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
   const int result =
       tinct::bench::RunAndPrintRatios(argc, argv, [&](const tinct::bench::TimingReporter& t) {
         std::printf("\nours / libpng at its defaults (goals: time and size at most 1.00)\n");
@@ -239,13 +152,6 @@ int main(int argc, char** argv) {
                       t.CpuRatio(ours, libpng), SizeRatio(ours, libpng), fileBytes[ours],
                       fileBytes[libpng]);
         }
-        std::printf("\nsprite sheet: ours --best / optipng -o2 (goal: size at most 1.02)\n");
-        const std::string best = "BM_OursBest/sheet/real_time";
-        const std::string optipng = "BM_Optipng/sheet/real_time";
-        std::printf("  size %.3fx (%zu / %zu bytes; our defaults %zu), time %.2fx\n",
-                    SizeRatio(best, optipng), fileBytes[best], fileBytes[optipng],
-                    fileBytes["BM_OursDefault/sheet/real_time"], t.Ratio(best, optipng));
       });
-  std::filesystem::remove_all(kScratch);
   return result;
 }

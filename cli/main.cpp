@@ -17,7 +17,7 @@
 namespace {
 
 int RunCommandLine(int argc, char** argv) {
-  // A batch loads and saves one image after another, each with its rows and zlib's state of a
+  // A batch loads and saves one image after another, each with its rows and a deflate state of a
   // few hundred KiB: freed memory is kept for the next image instead of being handed back to the
   // system and faulted in afresh for every file.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);

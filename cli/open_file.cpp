@@ -25,8 +25,10 @@ void AddPngSaveFlags(CLI::App& command, TPngSaveOptions& options) {
   command.add_flag("--stamp-time", options.stampTime,
                    "PNG output: write the time of saving as its tIME (else a PNG input's own, if "
                    "it has one)");
-  command.add_flag("--best", options.smallest,
-                   "PNG output: try several row filters and zlib settings, keep the smallest file");
+  command.add_flag(
+      "--best", options.smallest,
+      "PNG output: try every row filter, deflate the best at libdeflate's level 11, keep the "
+      "smallest file");
 }
 
 std::filesystem::path ResolvedPath(const std::filesystem::path& name) {

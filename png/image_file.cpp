@@ -49,15 +49,13 @@ void SavePng(const TBitmap& image, const TLoadedFile* source, const std::string&
   png.StampTime = options.stampTime;
   png.CompressionThreads = options.threads;
   if (options.smallest) {
-    const auto candidates = BestCompressions();
-    SaveFileReplacing(name, [&](TStream& stream) { WriteSmallestPng(png, stream, candidates); });
+    SaveFileReplacing(name, [&](TStream& stream) { WriteBestPng(png, stream); });
     return;
   }
   png.RowFilter = rfByImageKind;
-  // Speed first: zlib's default level takes several times as long for sprites some 5-15%
-  // smaller (a sheet of them up to a third), and on noisy true-colour images, where the time
-  // goes, it is slower still and no smaller. --best is there for the smallest file.
-  png.CompressionLevel = 1;
+  // The writer's default level: on large images files no larger than zlib's default level
+  // makes, in a fraction of its time. --best is there for the smallest file.
+  png.CompressionLevel = -1;
   png.SaveToFile(name);
 }
 

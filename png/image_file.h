@@ -50,8 +50,8 @@ void LoadInFormat(const std::string& name, ImageFormat format, TLoadedFile& file
 struct TPngSaveOptions {
   // tIME with the time of saving; off, the graphic's ModificationTime (none when it is unset).
   bool stampTime = false;
-  // The smallest file of BestCompressions() instead of the row filters by image kind at
-  // zlib's fastest level.
+  // The smallest file WriteBestPng finds instead of the row filters by image kind at the
+  // writer's default deflate level.
   bool smallest = false;
   // Threads that may deflate a large image at once; the file is the same for any number.
   int threads = 1;

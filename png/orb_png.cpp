@@ -160,8 +160,7 @@ void TOrbPNG::SaveToStream(TStream& stream) const {
 }
 
 TPNGCompression TOrbPNG::Compression() const {
-  return TPNGCompression{RowFilter, CompressionLevel, CompressionStrategy, CompressionMemLevel,
-                         CompressionWindowBits};
+  return TPNGCompression{RowFilter, CompressionLevel};
 }
 
 void TOrbPNG::LoadFromClipboardFormat() {

@@ -63,12 +63,14 @@ class TOrbPNG : public TGraphic {
   TPNGCompression Compression() const;
 
   bool SyncingTransparency = false;
-  // Saving settings: bytes of image data per IDAT chunk (256..100000), zlib's level (-1 its
-  // default), and the row filters (TPNGRowFilter; 1 is None on every row).
+  // Saving settings: bytes of image data per IDAT chunk (256..100000), the deflate level
+  // (libdeflate's 0..12, -1 the writer's default), and the row filters (TPNGRowFilter; 1 is
+  // None on every row).
   int ChunkSize = 32768;
   int CompressionLevel = -1;
   uint8_t RowFilter = rfNone;
-  // More of zlib's settings, as TPNGCompression describes them.
+  // zlib's other settings, kept with the graphic and copied by Assign; libdeflate, which the
+  // writer deflates with, has none of them.
   int CompressionStrategy = -1;
   int CompressionMemLevel = 8;
   int CompressionWindowBits = 15;

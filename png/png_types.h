@@ -44,15 +44,10 @@ enum TPNGRowFilter : uint8_t {
   rfByImageKind = 0x80,
 };
 
-// How one encoding filters its rows and drives zlib. Out-of-range values are clamped, but for
-// a strategy, which is then taken as -1.
+// How one encoding filters its rows and how hard it deflates them.
 struct TPNGCompression {
   uint8_t rowFilter = rfNone;
-  int level = -1;       // zlib's 0..9; -1 its default (6)
-  int strategy = -1;    // zlib's: 0 default, 1 filtered, 2 Huffman only, 3 RLE, 4 fixed; -1:
-                        // filtered when any row may be filtered, else default
-  int memLevel = 8;     // zlib's 1..9
-  int windowBits = 15;  // zlib's 9..15
+  int level = -1;  // libdeflate's 0..12 (more is clamped to 12); -1 the writer's default
   friend bool operator==(const TPNGCompression&, const TPNGCompression&) = default;
 };
 

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   fonts-ipafont-gothic fonts-ipafont-mincho
-  zlib1g-dev libjpeg62-turbo-dev
+  zlib1g-dev libdeflate-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libcli11-dev
   libbenchmark-dev libpng-dev libspng-dev libstb-dev optipng
   clang libclang-rt-14-dev

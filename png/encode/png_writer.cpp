@@ -19,11 +19,15 @@
 #include "png/orb_png.h"
 #include "png/png_error.h"
 #include "png/png_passes.h"
-#include "png/zlib_heap.h"
 
 namespace tinct {
 
 namespace {
+
+// --best: the level its filters are tried at, and the fast level that ranks them. Level 11
+// comes within 1% of 12 on sprites in some two thirds of the time.
+constexpr int kBestLevel = 11;
+constexpr int kBestRankingLevel = 4;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -60,116 +64,31 @@ class ChunkWriter {
   TStream& out_;
 };
 
-// The deflate stream of one thread, kept from one image to the next: starting a stream
-// allocates and clears some 256 KiB, more than deflating a whole sprite costs. A reset stream
-// deflates exactly as a new one.
-class KeptDeflateStream {
- public:
-  KeptDeflateStream() = default;
-  ~KeptDeflateStream() {
-    if (live_) deflateEnd(&stream_);
-  }
-  KeptDeflateStream(const KeptDeflateStream&) = delete;
-  KeptDeflateStream& operator=(const KeptDeflateStream&) = delete;
-
-  bool Busy() const { return busy_; }
-
-  // The stream, ready to deflate with these settings, until Release.
-  z_stream& Take(const ZlibSettings& z) {
-    const bool same = live_ && z.level == z_.level && z.strategy == z_.strategy &&
-                      z.memLevel == z_.memLevel && z.windowBits == z_.windowBits;
-    if (same && deflateReset(&stream_) != Z_OK) throw EOrbPNG(pngmsg::kWriteZlib);
-    if (!same) {
-      if (live_) deflateEnd(&stream_);
-      live_ = false;
-      stream_ = z_stream{};
-      stream_.zalloc = &ZlibHeapAlloc;
-      stream_.zfree = &ZlibHeapFree;
-      const int result =
-          deflateInit2(&stream_, z.level, Z_DEFLATED, z.windowBits, z.memLevel, z.strategy);
-      if (result == Z_MEM_ERROR) throw EOutOfResources(msg::kOutOfResources);
-      if (result != Z_OK) throw EOrbPNG(pngmsg::kWriteZlib);
-      live_ = true;
-      z_ = z;
-    }
-    busy_ = true;
-    return stream_;
-  }
-  void Release() { busy_ = false; }
-
- private:
-  z_stream stream_{};
-  ZlibSettings z_{};
-  bool live_ = false;
-  bool busy_ = false;
-};
-
-thread_local KeptDeflateStream threadDeflateStream;
-
-// Deflates the image data as it comes and writes an IDAT chunk whenever a chunk's worth of
-// compressed bytes is ready. Data of more than one piece is deflated in pieces, on up to
-// `threads` threads; less, as one stream.
+// Gathers the image data into pieces, deflates each whole (on up to `threads` threads) and
+// writes an IDAT chunk whenever a chunk's worth of compressed bytes is ready.
 class ImageDataWriter {
  public:
-  ImageDataWriter(ChunkWriter& chunks, int chunkSize, const ZlibSettings& z, uint64_t total,
-                  int threads)
-      : chunks_(chunks), size_(uInt(chunkSize)), buffer_(std::make_unique<uint8_t[]>(size_)) {
-    if (total > SegmentedDeflater::kPieceBytes) {
-      pieces_ = std::make_unique<SegmentedDeflater>(
-          z, threads, [this](const uint8_t* data, size_t size) { Put(data, size); });
-      return;
-    }
-    // A writer that writes while another is under way on this thread gets a stream of its own.
-    kept_ = threadDeflateStream.Busy() ? &own_ : &threadDeflateStream;
-    stream_ = &kept_->Take(z);
-    stream_->next_out = buffer_.get();
-    stream_->avail_out = size_;
-  }
-  ~ImageDataWriter() {
-    if (kept_) kept_->Release();
-  }
-  ImageDataWriter(const ImageDataWriter&) = delete;
-  ImageDataWriter& operator=(const ImageDataWriter&) = delete;
+  ImageDataWriter(ChunkWriter& chunks, int chunkSize, int level, uint64_t total, int threads)
+      : chunks_(chunks),
+        size_(size_t(chunkSize)),
+        buffer_(std::make_unique<uint8_t[]>(size_)),
+        pieces_(level, threads, total,
+                [this](const uint8_t* data, size_t size) { Put(data, size); }) {}
 
-  void Write(std::span<const uint8_t> bytes) {
-    if (pieces_) return pieces_->Write(bytes);
-    stream_->next_in = const_cast<Bytef*>(bytes.data());
-    stream_->avail_in = uInt(bytes.size());
-    while (stream_->avail_in > 0) Deflate(Z_NO_FLUSH);
-  }
+  void Write(std::span<const uint8_t> bytes) { pieces_.Write(bytes); }
 
   void Finish() {
-    if (pieces_) {
-      pieces_->Finish();
-      if (filled_ > 0) chunks_.Chunk("IDAT", buffer_.get(), filled_);
-      return;
-    }
-    while (Deflate(Z_FINISH) != Z_STREAM_END) {
-    }
-    if (stream_->avail_out < size_) Emit();
+    pieces_.Finish();
+    if (filled_ > 0) chunks_.Chunk("IDAT", buffer_.get(), filled_);
   }
 
  private:
-  int Deflate(int flush) {
-    const int result = deflate(stream_, flush);
-    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-      throw EOrbPNG(pngmsg::kWriteZlib);
-    if (stream_->avail_out == 0) Emit();
-    return result;
-  }
-
-  void Emit() {
-    chunks_.Chunk("IDAT", buffer_.get(), size_ - stream_->avail_out);
-    stream_->next_out = buffer_.get();
-    stream_->avail_out = size_;
-  }
-
-  // Compressed bytes of the pieces, cut into chunks as one stream's would be.
+  // Compressed bytes, cut into chunks of the graphic's size.
   void Put(const uint8_t* data, size_t size) {
     while (size > 0) {
-      const size_t take = std::min(size, size_t(size_ - filled_));
+      const size_t take = std::min(size, size_ - filled_);
       std::memcpy(buffer_.get() + filled_, data, take);
-      filled_ += uInt(take);
+      filled_ += take;
       data += take;
       size -= take;
       if (filled_ == size_) {
@@ -180,13 +99,10 @@ class ImageDataWriter {
   }
 
   ChunkWriter& chunks_;
-  uInt size_;
+  size_t size_;
   std::unique_ptr<uint8_t[]> buffer_;
-  KeptDeflateStream own_;
-  KeptDeflateStream* kept_ = nullptr;
-  z_stream* stream_ = nullptr;
-  std::unique_ptr<SegmentedDeflater> pieces_;
-  uInt filled_ = 0;
+  size_t filled_ = 0;
+  SegmentedDeflater pieces_;  // last: its pieces under way are waited for before the rest goes
 };
 
 // The filter set for this image: the standard's advice for rfByImageKind, None for no set.
@@ -195,18 +111,6 @@ uint8_t FilterSet(uint8_t rowFilter, const PngWritePlan& plan) {
     return plan.colorType == ctPalette || plan.bitDepth < 8 ? uint8_t(rfNone) : uint8_t(rfAdaptive);
   const uint8_t set = rowFilter & rfAdaptive;
   return set ? set : uint8_t(rfNone);
-}
-
-ZlibSettings ZlibFor(const TPNGCompression& c, uint8_t filterSet) {
-  ZlibSettings z{};
-  z.level = std::clamp(c.level, -1, 9);
-  const bool filtered = filterSet != rfNone;
-  z.strategy = c.strategy >= 0 && c.strategy <= Z_FIXED ? c.strategy
-               : filtered                               ? Z_FILTERED
-                                                        : Z_DEFAULT_STRATEGY;
-  z.memLevel = std::clamp(c.memLevel, 1, 9);
-  z.windowBits = std::clamp(c.windowBits, 9, 15);
-  return z;
 }
 
 // Copies pixels first, first + step, ... of a packed row into a packed pass row.
@@ -276,7 +180,7 @@ void WriteImageData(const TOrbPNG& png, const PngWritePlan& plan, const TPNGComp
     if (pixels > 0)
       total += uint64_t(PassCount(height, g.firstRow, g.rowStep)) * (1 + rowBytes(pixels));
   }
-  ImageDataWriter data(chunks, std::clamp(png.ChunkSize, 256, 100000), ZlibFor(c, filterSet), total,
+  ImageDataWriter data(chunks, std::clamp(png.ChunkSize, 256, 100000), c.level, total,
                        png.CompressionThreads);
 
   Bytes whole(adam7 ? size_t(rowBytes(width)) : 0);  // a row before its pass's pixels are picked
@@ -390,10 +294,11 @@ void WritePng(const TOrbPNG& png, const TPNGCompression& compression, TStream& s
 std::vector<TPNGCompression> BestCompressions() {
   std::vector<TPNGCompression> out;
   // The likeliest winners first, so that later trials stop early.
-  for (int strategy : {Z_FILTERED, Z_DEFAULT_STRATEGY, Z_RLE, Z_HUFFMAN_ONLY}) {
-    for (uint8_t filter : {rfAdaptive, rfNone, rfPaeth, rfSub, rfUp, rfAverage})
-      out.push_back(TPNGCompression{filter, 9, strategy, 9, 15});
-  }
+  for (uint8_t filter : {rfAdaptive, rfNone, rfPaeth, rfSub, rfUp, rfAverage})
+    out.push_back(TPNGCompression{filter, kBestLevel});
+  // The default file, quickly made, so that the smallest is never larger than it (the
+  // strongest level is smaller almost always, not always).
+  out.push_back(TPNGCompression{rfByImageKind, -1});
   return out;
 }
 
@@ -444,6 +349,27 @@ TPNGCompression WriteSmallestPng(const TOrbPNG& png, TStream& stream,
     WritePng(png, chosen, stream);
   }
   return chosen;
+}
+
+TPNGCompression WriteBestPng(const TOrbPNG& png, TStream& stream) {
+  const std::vector<TPNGCompression> candidates = BestCompressions();
+  // The filters ranked by the files a fast level makes of them: which filter suits an image
+  // hardly depends on the level, and the strong levels are slow.
+  size_t best = 0, bestBytes = SIZE_MAX;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (candidates[i].level != kBestLevel) continue;
+    TrialStream trial(bestBytes);
+    try {
+      WritePng(png, {candidates[i].rowFilter, kBestRankingLevel}, trial);
+    } catch (const NoSmaller&) {
+      continue;
+    }
+    best = i;
+    bestBytes = trial.bytes.size();
+  }
+  // The winner at the strong level, or the default file where that is smaller.
+  const TPNGCompression finalists[] = {candidates[best], candidates.back()};
+  return WriteSmallestPng(png, stream, finalists);
 }
 
 TPNGTime UtcNow() {

@@ -1,10 +1,13 @@
 #include "png/encode/segmented_deflate.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "image/exceptions.h"
 #include "png/png_error.h"
@@ -12,27 +15,134 @@
 
 namespace tinct {
 
-SegmentedDeflater::SegmentedDeflater(const ZlibSettings& z, int threads, Sink sink)
-    : z_(z), threads_(size_t(std::max(threads, 1))), sink_(std::move(sink)) {
-  pending_.reserve(kPieceBytes + (size_t(1) << z_.windowBits));
+namespace {
+
+struct FreeCompressor {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
+
+// Compressors kept from one piece to the next, by level: making one allocates its tables (some
+// megabytes at the strongest levels), more than deflating a whole sprite costs. A compressor
+// holds nothing of the data it compressed before, so a kept one writes what a new one would.
+class CompressorShelf {
+ public:
+  Compressor Take(int level) {
+    {
+      const std::lock_guard lock(mutex_);
+      auto& kept = shelf_[size_t(level)];
+      if (!kept.empty()) {
+        Compressor c = std::move(kept.back());
+        kept.pop_back();
+        return c;
+      }
+    }
+    Compressor c(libdeflate_alloc_compressor(level));
+    if (!c) throw EOutOfResources(msg::kOutOfResources);
+    return c;
+  }
+  void Give(int level, Compressor c) {
+    const std::lock_guard lock(mutex_);
+    shelf_[size_t(level)].push_back(std::move(c));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<Compressor> shelf_[kMaxDeflateLevel + 1];
+};
+
+CompressorShelf& Shelf() {
+  static CompressorShelf shelf;
+  return shelf;
+}
+
+// Turns a whole raw deflate stream into one that goes on after it: its final block's flag is
+// cleared and an empty stored block brings it to a byte boundary, as zlib's sync flush ends.
+// Where the final block starts and the stream ends are bit positions that only decoding the
+// blocks tells; inflating the piece into `scratch` (its own length) finds both.
+void MakeContinuable(std::vector<uint8_t>& deflated, std::vector<uint8_t>& scratch) {
+  z_stream s{};
+  s.zalloc = &ZlibHeapAlloc;
+  s.zfree = &ZlibHeapFree;
+  if (inflateInit2(&s, -15) != Z_OK) throw EOutOfResources(msg::kOutOfResources);
+  struct End {
+    z_stream& s;
+    ~End() { inflateEnd(&s); }
+  } end{s};
+  s.next_in = deflated.data();
+  s.avail_in = uInt(deflated.size());
+  s.next_out = scratch.data();
+  s.avail_out = uInt(scratch.size());
+  const auto bitsTaken = [&] {
+    return uint64_t(s.next_in - deflated.data()) * 8 - uint64_t(s.data_type & 63);
+  };
+  uint64_t lastBlock = 0;  // a block starts where the one before it ended
+  while (true) {
+    // Z_BLOCK stops at the end of every block (128), telling whether it was the final one (64)
+    // and how many of the bits taken are left.
+    const int r = inflate(&s, Z_BLOCK);
+    if (r != Z_OK || !(s.data_type & 128)) throw EOrbPNG(pngmsg::kWriteZlib);
+    if (s.data_type & 64) break;
+    lastBlock = bitsTaken();
+  }
+  const uint64_t endBits = bitsTaken();
+  if ((endBits + 7) / 8 != deflated.size()) throw EOrbPNG(pngmsg::kWriteZlib);
+  deflated[size_t(lastBlock / 8)] &= uint8_t(~(1u << (lastBlock % 8)));
+  // The empty stored block's three header bits (not final, type 0) are zeros: they fit in the
+  // last byte when it has room, else in one more; then come LEN 0 and NLEN 0xFFFF.
+  const unsigned usedInLast = unsigned(endBits - (deflated.size() - 1) * 8);  // 1..8
+  deflated.back() &= uint8_t((1u << usedInLast) - 1);
+  if (usedInLast + 3 > 8) deflated.push_back(0);
+  deflated.insert(deflated.end(), {0, 0, 0xFF, 0xFF});
+}
+
+// The level for a piece at the default: data that even the fastest level cannot shrink to a
+// quarter (noisy pictures) takes the near-optimal level 10, which on such data is about as fast
+// as zlib's default level and some 4% smaller than every lazy level; data that deflates well
+// (palette art) takes lazy level 7, where the near-optimal levels take many times longer. Only
+// the piece's first 64 KiB are tried, which costs little beside a large piece; data of less
+// than 16 KiB (a sprite's) takes level 7 untried, as trying would cost half as much again.
+int LevelForData(const std::vector<uint8_t>& input) {
+  constexpr size_t kSample = size_t(1) << 16, kUntried = size_t(1) << 14;
+  const size_t sample = std::min(input.size(), kSample);
+  if (sample < kUntried) return 7;
+  Compressor probe = Shelf().Take(1);
+  std::vector<uint8_t> out(sample / 4);
+  // 0: the sample does not fit in a quarter of its size.
+  const size_t size =
+      libdeflate_deflate_compress(probe.get(), input.data(), sample, out.data(), out.size());
+  Shelf().Give(1, std::move(probe));
+  return size == 0 ? 10 : 7;
+}
+
+}  // namespace
+
+int DeflateLevelFor(int compressionLevel) {
+  return compressionLevel < 0 ? kDataDeflateLevel : std::min(compressionLevel, kMaxDeflateLevel);
+}
+
+SegmentedDeflater::SegmentedDeflater(int level, int threads, uint64_t total, Sink sink)
+    : level_(DeflateLevelFor(level)),
+      threads_(size_t(std::max(threads, 1))),
+      left_(total),
+      sink_(std::move(sink)) {
+  pending_.reserve(size_t(std::min<uint64_t>(left_, kPieceBytes)));
 }
 
 SegmentedDeflater::~SegmentedDeflater() = default;
 
-std::array<uint8_t, 2> SegmentedDeflater::Header(const ZlibSettings& z) {
-  const int level = z.level == Z_DEFAULT_COMPRESSION ? 6 : z.level;
-  const unsigned levelFlags = z.strategy >= Z_HUFFMAN_ONLY || level < 2 ? 0
-                              : level < 6                               ? 1
-                              : level == 6                              ? 2
-                                                                        : 3;
-  unsigned header = (unsigned(Z_DEFLATED + ((z.windowBits - 8) << 4)) << 8) | (levelFlags << 6);
+std::array<uint8_t, 2> SegmentedDeflater::Header(int level) {
+  // A 32 KiB window, and the level's class in the flags.
+  if (level == kDataDeflateLevel) level = 7;  // 7 and 10 alike
+  const unsigned levelFlags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+  unsigned header = (0x78u << 8) | (levelFlags << 6);
   header += 31 - header % 31;
   return {uint8_t(header >> 8), uint8_t(header)};
 }
 
 void SegmentedDeflater::Write(std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
-    const size_t room = kPieceBytes - (pending_.size() - dictionary_);
+    const size_t room = kPieceBytes - pending_.size();
     const size_t take = std::min(room, bytes.size());
     pending_.insert(pending_.end(), bytes.begin(), bytes.begin() + ptrdiff_t(take));
     bytes = bytes.subspan(take);
@@ -49,28 +159,25 @@ void SegmentedDeflater::Finish() {
 }
 
 void SegmentedDeflater::Submit(bool last) {
-  // The next piece's dictionary: the last window's worth of everything written so far.
-  const size_t keep = std::min(pending_.size(), size_t(1) << z_.windowBits);
+  left_ -= std::min<uint64_t>(left_, pending_.size());
   std::vector<uint8_t> next;
-  next.reserve(pending_.capacity());
-  next.assign(pending_.end() - ptrdiff_t(keep), pending_.end());
+  if (!last) next.reserve(size_t(std::min<uint64_t>(left_, kPieceBytes)));
   std::vector<uint8_t> input = std::exchange(pending_, std::move(next));
-  const size_t dictionary = std::exchange(dictionary_, keep);
-  if (threads_ == 1) {
-    Emit(Deflate(z_, input, dictionary, last));
+  if (threads_ == 1 || (last && underWay_.empty())) {
+    Emit(Deflate(level_, input, last));
     return;
   }
   if (underWay_.size() == threads_) EmitFirstUnderWay();
   const auto piece = std::make_shared<const std::vector<uint8_t>>(std::move(input));
   try {
-    underWay_.push_back(std::async(std::launch::async, [z = z_, piece, dictionary, last] {
-      return Deflate(z, *piece, dictionary, last);
+    underWay_.push_back(std::async(std::launch::async, [level = level_, piece, last] {
+      return Deflate(level, *piece, last);
     }));
   } catch (const std::system_error&) {
     // A limit on processes refused the thread: this piece is deflated here, after those under
     // way, into the same bytes.
     while (!underWay_.empty()) EmitFirstUnderWay();
-    Emit(Deflate(z_, *piece, dictionary, last));
+    Emit(Deflate(level_, *piece, last));
   }
 }
 
@@ -82,7 +189,7 @@ void SegmentedDeflater::EmitFirstUnderWay() {
 
 void SegmentedDeflater::Emit(const Piece& piece) {
   if (!started_) {
-    const std::array<uint8_t, 2> header = Header(z_);
+    const std::array<uint8_t, 2> header = Header(level_);
     sink_(header.data(), header.size());
     started_ = true;
   }
@@ -90,43 +197,22 @@ void SegmentedDeflater::Emit(const Piece& piece) {
   adler_ = uint32_t(adler32_combine(adler_, piece.adler, z_off_t(piece.length)));
 }
 
-SegmentedDeflater::Piece SegmentedDeflater::Deflate(const ZlibSettings& z,
-                                                    const std::vector<uint8_t>& input,
-                                                    size_t dictionary, bool last) {
-  z_stream stream{};
-  stream.zalloc = &ZlibHeapAlloc;
-  stream.zfree = &ZlibHeapFree;
-  // A raw stream: the header and the check value are the whole stream's, written around the
-  // pieces.
-  const int result =
-      deflateInit2(&stream, z.level, Z_DEFLATED, -z.windowBits, z.memLevel, z.strategy);
-  if (result == Z_MEM_ERROR) throw EOutOfResources(msg::kOutOfResources);
-  if (result != Z_OK) throw EOrbPNG(pngmsg::kWriteZlib);
-  struct End {
-    z_stream& s;
-    ~End() { deflateEnd(&s); }
-  } end{stream};
-  if (dictionary > 0 && deflateSetDictionary(&stream, input.data(), uInt(dictionary)) != Z_OK)
-    throw EOrbPNG(pngmsg::kWriteZlib);
-
-  const uint8_t* data = input.data() + dictionary;
-  const size_t length = input.size() - dictionary;
-  Piece piece{{}, uint32_t(adler32(1, data, uInt(length))), length};
-  // Room for the whole piece at once, and for the marker a sync flush ends with.
-  piece.deflated.resize(size_t(deflateBound(&stream, uLong(length))) + 16);
-  stream.next_in = const_cast<Bytef*>(data);
-  stream.avail_in = uInt(length);
-  size_t written = 0;
-  while (true) {
-    stream.next_out = piece.deflated.data() + written;
-    stream.avail_out = uInt(piece.deflated.size() - written);
-    const int r = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-    if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) throw EOrbPNG(pngmsg::kWriteZlib);
-    written = piece.deflated.size() - stream.avail_out;
-    if (last ? r == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0) break;
-    piece.deflated.resize(piece.deflated.size() * 2);
-  }
+SegmentedDeflater::Piece SegmentedDeflater::Deflate(int level, const std::vector<uint8_t>& input,
+                                                    bool last) {
+  Piece piece{{}, libdeflate_adler32(1, input.data(), input.size()), input.size()};
+  if (level == kDataDeflateLevel) level = LevelForData(input);
+  Compressor compressor = Shelf().Take(level);
+  // Room for the whole piece at once, and for the empty block a piece that goes on ends with.
+  piece.deflated.resize(libdeflate_deflate_compress_bound(compressor.get(), input.size()) + 8);
+  const size_t written = libdeflate_deflate_compress(compressor.get(), input.data(), input.size(),
+                                                     piece.deflated.data(), piece.deflated.size());
+  Shelf().Give(level, std::move(compressor));
+  if (written == 0) throw EOrbPNG(pngmsg::kWriteZlib);
   piece.deflated.resize(written);
+  if (!last) {
+    std::vector<uint8_t> scratch(input.size());
+    MakeContinuable(piece.deflated, scratch);
+  }
   return piece;
 }
 

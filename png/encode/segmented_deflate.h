@@ -7,30 +7,37 @@
 #include <functional>
 #include <future>
 #include <span>
-#include <utility>
 #include <vector>
 
 namespace tinct {
 
-// zlib's settings for one stream, as deflateInit2 takes them (windowBits 9..15).
-struct ZlibSettings {
-  int level, strategy, memLevel, windowBits;
-};
+// The level that stands for the writer's default: each piece's level chosen by how well its
+// data deflates (see LevelForData).
+inline constexpr int kDataDeflateLevel = -1;
+// The strongest level there is.
+inline constexpr int kMaxDeflateLevel = 12;
 
-// A zlib stream deflated in pieces, so that several threads can share a large image's data:
-// the data is cut every kPieceBytes, each piece is deflated on its own with the window's worth
-// of data before it as its dictionary and ends on a byte boundary (a sync flush; the last one
-// ends the stream), and the check value is put together from the pieces'. The bytes depend
-// on the data and the settings alone, never on the number of threads; a piece costs a few
-// bytes of compression at its start.
+// The level a graphic's CompressionLevel stands for: -1 (or any other negative) the default,
+// else 0..12 (0 stores the data without compressing it).
+int DeflateLevelFor(int compressionLevel);
+
+// A zlib stream deflated in pieces with libdeflate, which compresses whole buffers: the data is
+// cut every kPieceBytes and each piece is deflated on its own, so that several threads can
+// share a large image's data. Every piece but the last is made to end on a byte boundary
+// without ending the stream (its final block turned into an ordinary one, followed by an
+// empty stored block), and the check value is put together from the pieces'. The bytes depend
+// on the data and the level alone, never on the number of threads; a piece starts without the
+// data before it, which costs a little compression at its start (on palette art some 1% a
+// piece: a sprite sheet of a megabyte is still one piece).
 class SegmentedDeflater {
  public:
-  static constexpr size_t kPieceBytes = size_t(1) << 18;
+  static constexpr size_t kPieceBytes = size_t(1) << 20;
   using Sink = std::function<void(const uint8_t* data, size_t size)>;
 
-  // Up to `threads` pieces are deflated at once (1: each in the calling thread as it fills);
-  // the stream's bytes go to `sink` in order.
-  SegmentedDeflater(const ZlibSettings& z, int threads, Sink sink);
+  // `total`: the bytes that will be written (for the buffers' sizes only). Up to `threads`
+  // pieces are deflated at once (1: each in the calling thread as it fills); the stream's bytes
+  // go to `sink` in order.
+  SegmentedDeflater(int level, int threads, uint64_t total, Sink sink);
   ~SegmentedDeflater();  // waits for the pieces under way
   SegmentedDeflater(const SegmentedDeflater&) = delete;
   SegmentedDeflater& operator=(const SegmentedDeflater&) = delete;
@@ -39,8 +46,8 @@ class SegmentedDeflater {
   // Deflates what remains and ends the stream.
   void Finish();
 
-  // The zlib stream's first two bytes, as zlib writes them for these settings.
-  static std::array<uint8_t, 2> Header(const ZlibSettings& z);
+  // The zlib stream's first two bytes for this level, as libdeflate writes them.
+  static std::array<uint8_t, 2> Header(int level);
 
  private:
   struct Piece {
@@ -48,17 +55,16 @@ class SegmentedDeflater {
     uint32_t adler;  // of the piece's own data
     size_t length;
   };
-  static Piece Deflate(const ZlibSettings& z, const std::vector<uint8_t>& input, size_t dictionary,
-                       bool last);
+  static Piece Deflate(int level, const std::vector<uint8_t>& input, bool last);
   void Submit(bool last);
   void Emit(const Piece& piece);
   void EmitFirstUnderWay();
 
-  ZlibSettings z_;
+  int level_;
   size_t threads_;
+  uint64_t left_;  // bytes still to come, as `total` announced them
   Sink sink_;
-  std::vector<uint8_t> pending_;  // the dictionary, then the data of the piece being filled
-  size_t dictionary_ = 0;
+  std::vector<uint8_t> pending_;  // the data of the piece being filled
   std::deque<std::future<Piece>> underWay_;
   uint32_t adler_ = 1;
   bool started_ = false;

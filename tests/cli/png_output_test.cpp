@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 
 #include "image/bitmap.h"
 #include "image/canvas.h"
 #include "image/pixel_rows.h"
+#include "tests/png/png_builder.h"
 #include "tests/png/png_written.h"
 #include "tests/support/cli_fixture.h"
 #include "tests/support/corpus.h"
@@ -213,6 +216,52 @@ TEST_F(PngOutput, FolderOutputKeepsEachFormatUnlessOneIsForced) {
   EXPECT_EQ(Run("recolour --swap 0:4 --format gif " + inputs + " -d " + Path("x")).status, 2);
   EXPECT_EQ(
       Run("recolour --swap 0:4 --format png " + Path("a.png") + " -o " + Path("x.png")).status, 2);
+}
+
+// The default output's image data is no larger than zlib's default level, as libpng writes by
+// default, makes of the same filtered rows (filtered rows with zlib's filtered strategy): on
+// palette art and on a smooth picture with noise, each large enough for the deflate levels to
+// show (on a sprite's few kilobytes the fast levels may come out a little larger).
+TEST_F(PngOutput, DefaultImageDataIsNoLargerThanZlibsDefaultLevel) {
+  test::RawImage smooth{320, 320, 24, {}};
+  std::mt19937 gen(1);
+  for (int y = 0; y < smooth.height; ++y) {
+    smooth.rows.emplace_back(size_t(smooth.width) * 3);
+    for (int x = 0; x < smooth.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        smooth.rows.back()[size_t(x) * 3 + c] =
+            uint8_t((x * (c + 1) + y * (3 - c)) / 8 + gen() % 8);
+  }
+  const Bytes picture = test::PngBuilder()
+                            .Header(smooth.width, smooth.height, 8, 2)
+                            .ImageData(test::Deflate(test::FilteredData(smooth, false)))
+                            .End()
+                            .bytes();
+  std::ofstream(Path("smooth.png"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(picture.data()), std::streamsize(picture.size()));
+  for (const fs::path& in :
+       {fs::path(TINCT_SOURCE_DIR) / "examples" / "hero-sheet.png", fs::path(Path("smooth.png"))}) {
+    SCOPED_TRACE(in.filename().string());
+    ASSERT_NO_FATAL_FAILURE(Ok("convert " + in.string() + " " + Path("out.png")));
+    const Bytes out = ReadBytes(Path("out.png"));
+    size_t ours = 0;
+    for (const test::PngChunk& c : ChunksOf(out))
+      if (c.type == "IDAT") ours += c.data.size();
+    const Bytes rows = test::InflatedImageData(out);
+    ASSERT_FALSE(rows.empty());
+    const bool filtered = Chunk(out, "IHDR")->at(9) != 3;
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 15, 8, filtered ? Z_FILTERED : Z_DEFAULT_STRATEGY),
+              Z_OK);
+    Bytes zlib(deflateBound(&z, uLong(rows.size())));
+    z.next_in = const_cast<Bytef*>(rows.data());
+    z.avail_in = uInt(rows.size());
+    z.next_out = zlib.data();
+    z.avail_out = uInt(zlib.size());
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    EXPECT_LE(ours, z.total_out);
+    deflateEnd(&z);
+  }
 }
 
 // --best keeps the smallest of its tries: no larger than the default file, the same pixels.

@@ -52,7 +52,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
   fail "Description: $(field Description)"
 # The libraries come from dpkg-shlibdeps, with the lowest versions the programs need.
 depends=$(field Depends)
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo zlib1g; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo zlib1g libdeflate0; do
   [[ ", $depends," =~ ", $lib (>= "[^\)]+")," ]] || fail "Depends lacks a versioned $lib: $depends"
 done
 [[ ", $depends," == *", qt6-qpa-plugins,"* ]] || fail "Depends lacks qt6-qpa-plugins: $depends"

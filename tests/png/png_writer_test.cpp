@@ -2,6 +2,7 @@
 // reader; the row filters; the chunks it writes; the smallest-file search; write failures.
 #include <gtest/gtest.h>
 
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <thread>
 
 #include "png/decode/png_unfilter.h"
@@ -383,11 +385,12 @@ TEST(PngWriter, LargeImageDataIsTheSameFileOnAnyNumberOfThreads) {
     bool repeating;
   };
   const Case cases[] = {
-      {"one piece exactly", 511, 512, 0, 8, 0, true},    // 512 rows of 1 + 511 bytes
-      {"a piece and a byte", 52428, 5, 0, 8, 0, false},  // 5 x 52429
-      {"two pieces exactly", 511, 1024, 0, 8, 0, true},  // an empty last piece
-      {"noisy rgb", 300, 300, 2, 24, 0, false},          // 270,300
-      {"rgba interlaced", 260, 260, 6, 32, 1, true},     // seven passes, ~270 KB
+      {"one piece exactly", 511, 512, 0, 8, 0, true},      // 512 rows of 1 + 511 bytes
+      {"a piece and a byte", 52428, 5, 0, 8, 0, false},    // 5 x 52429
+      {"two pieces exactly", 511, 1024, 0, 8, 0, true},    // an empty last piece
+      {"noisy rgb", 300, 300, 2, 24, 0, false},            // 270,300
+      {"rgba interlaced", 260, 260, 6, 32, 1, true},       // seven passes, ~270 KB
+      {"noisy rgb in pieces", 700, 520, 2, 24, 0, false},  // 1,092,520: pieces of 1 MiB
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -416,25 +419,52 @@ TEST(PngWriter, LargeImageDataIsTheSameFileOnAnyNumberOfThreads) {
   }
 }
 
-// The writer deflates the pieces' stream under zlib's own header for the settings.
-TEST(PngWriter, PiecesGoUnderTheHeaderZlibWritesForTheSettings) {
-  const Bytes data(1000, 7);
-  for (int level : {-1, 0, 1, 2, 5, 6, 7, 9}) {
-    for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED}) {
-      for (int windowBits : {9, 12, 15}) {
-        z_stream z{};
-        ASSERT_EQ(deflateInit2(&z, level, Z_DEFLATED, windowBits, 8, strategy), Z_OK);
-        uint8_t out[2048];
-        z.next_in = const_cast<Bytef*>(data.data());
-        z.avail_in = uInt(data.size());
-        z.next_out = out;
-        z.avail_out = sizeof out;
-        ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-        deflateEnd(&z);
-        const auto header = SegmentedDeflater::Header({level, strategy, 8, windowBits});
-        EXPECT_EQ(header[0], out[0]) << level << " " << strategy << " " << windowBits;
-        EXPECT_EQ(header[1], out[1]) << level << " " << strategy << " " << windowBits;
-      }
+// The deflater's zlib stream: libdeflate's own for data of one piece (header and check value
+// included), and for data of several the data itself, at every level's kind of blocks (stored,
+// fast, near-optimal), whatever the bytes around a piece's end, on any number of threads.
+TEST(SegmentedDeflater, WritesAZlibStreamOfTheDataAtEveryLevel) {
+  const size_t piece = SegmentedDeflater::kPieceBytes;
+  std::mt19937 gen(5);
+  const auto make = [&](size_t size, int kind) {
+    Bytes data(size);
+    for (size_t i = 0; i < size; ++i)
+      data[i] = kind == 0   ? 0
+                : kind == 1 ? uint8_t(gen())
+                : kind == 2 ? uint8_t(i % 251 < 20 ? gen() % 4 : i / 97)
+                            : uint8_t("ramp shades "[i % 12] + gen() % 2);
+    return data;
+  };
+  const auto deflated = [](const Bytes& data, int level, int threads) {
+    Bytes out;
+    SegmentedDeflater d(level, threads, data.size(),
+                        [&](const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); });
+    // In uneven slices, as rows come.
+    for (size_t at = 0; at < data.size(); at += 1000)
+      d.Write(std::span(data).subspan(at, std::min<size_t>(1000, data.size() - at)));
+    d.Finish();
+    return out;
+  };
+  for (int level : {0, 1, 6, 12}) {
+    for (int kind = 0; kind < 4; ++kind) {
+      SCOPED_TRACE(testing::Message() << "level " << level << ", kind " << kind);
+      // One piece: what libdeflate's own zlib form makes of it.
+      const Bytes small = make(5000 + size_t(kind) * 3001, kind);
+      std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> c(
+          libdeflate_alloc_compressor(level), &libdeflate_free_compressor);
+      Bytes own(libdeflate_zlib_compress_bound(c.get(), small.size()));
+      own.resize(
+          libdeflate_zlib_compress(c.get(), small.data(), small.size(), own.data(), own.size()));
+      EXPECT_EQ(deflated(small, level, 1), own);
+      // Two pieces (a last one short, or none left for it at level 12).
+      const Bytes data = make(level == 12 ? piece : piece + 777 * size_t(kind + 1), kind);
+      const Bytes out = deflated(data, level, 1);
+      EXPECT_EQ(deflated(data, level, 3), out);
+      uLongf size = uLongf(data.size());
+      Bytes back(size);
+      ASSERT_EQ(uncompress(back.data(), &size, out.data(), uLong(out.size())), Z_OK);
+      back.resize(size);
+      EXPECT_TRUE(back == data);
+      EXPECT_EQ(Bytes(out.begin(), out.begin() + 2), Bytes(own.begin(), own.begin() + 2));
     }
   }
 }
