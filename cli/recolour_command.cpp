@@ -71,7 +71,8 @@ std::optional<RampSwap> ParseSwap(const std::string& text, const TRampLayout& la
 
 RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
                         const TPaletteTable& table, const TRampLayout& layout,
-                        const std::string& name, TBitmap& result, TShadeMaps* maps) {
+                        const std::string& name, TBitmap& result, TShadeMaps* maps,
+                        const TBitmap* hidden) {
   RecolourReport report;
   report.unchanged = true;
   TBitmap image;
@@ -81,6 +82,7 @@ RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
   TRecolourPass pass(host, colours, &layout);
   pass.SetSnapshot(false);  // the table already holds the ramps' colours
   if (maps) pass.ShareShadeMaps(*maps);
+  pass.SetHiddenPixels(hidden);
   for (size_t i = 0; i < swaps.size(); ++i) {
     host.swap = swaps[i];
     host.step = std::to_string(i + 1) + "/" + std::to_string(swaps.size());
@@ -105,8 +107,9 @@ RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> 
   if (swaps.empty()) {
     image.Assign(&input.image);  // a copy in another format: no ramp is asked for
   } else if (const std::optional<TPaletteTable> table = RampTable(input, ramps)) {
-    report = RunSwaps(input.image, swaps, *table, ramps.layout,
-                      showProgress ? input.name : std::string(), image, maps);
+    report =
+        RunSwaps(input.image, swaps, *table, ramps.layout,
+                 showProgress ? input.name : std::string(), image, maps, PixelAlphaMask(input));
   } else {
     report.needsPalette = true;
     report.unchanged = true;

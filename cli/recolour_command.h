@@ -48,10 +48,12 @@ struct RecolourReport {
 // and writing the colours `table` holds (the image's palette is not taken again), the swaps'
 // colours being indices of `layout`, and gives `result` the image they leave. `name` is what
 // the progress line on a terminal names; empty, none is drawn. `maps`, when given, keeps the
-// passes' shade maps for the next call (a batch's job gives its own).
+// passes' shade maps for the next call (a batch's job gives its own). Pixels that `hidden`
+// marks wholly transparent (PixelAlphaMask) show no colour: they stay, and count for no swap.
 RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
                         const TPaletteTable& table, const TRampLayout& layout,
-                        const std::string& name, TBitmap& result, TShadeMaps* maps = nullptr);
+                        const std::string& name, TBitmap& result, TShadeMaps* maps = nullptr,
+                        const TBitmap* hidden = nullptr);
 
 // Runs the swaps in order over the loaded file's image as convert followed by copy-back would,
 // with the ramps' colours RampTable gives (no swap: the image as it is), and writes the result
