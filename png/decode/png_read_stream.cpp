@@ -121,7 +121,7 @@ void TOrbPNGReadStream::ReadChunks() {
         ReadTransparency();
         break;
       default:
-        KeepChunk();  // tpNG and unknown chunks, critical or not, are passed over
+        KeepChunk();  // no field holds these: kept by KeepsChunk, else passed over
         break;
     }
     if (ChunkRemaining > 0) Skip(ChunkRemaining);
