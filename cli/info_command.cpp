@@ -201,7 +201,8 @@ std::string RampsLine(const TLoadedFile& file, const RampOptions& options, std::
     json = JsonQuote(kNeedsPalette);
     return std::string("ramps: ") + kNeedsPalette;
   }
-  const std::vector<int64_t> counts = CountRampPixels(file.image, options.layout, *table);
+  const std::vector<int64_t> counts =
+      CountRampPixels(file.image, options.layout, *table, PixelAlphaMask(file));
   std::string line = "ramps ";
   JsonObject ramps;
   for (int k = 0; k < options.layout.Count(); ++k) {

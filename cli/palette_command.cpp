@@ -33,6 +33,11 @@ int RunPalette(const PaletteOptions& options) {
   try {
     const TPaletteFile palette = ReadPaletteFile(options.input);
     WritePaletteFile(palette, options.output, options.riff);
+    // Not an error: the colours are all there; the line says what the kind could not keep.
+    if (const std::optional<PaletteKind> kind = WrittenKindOf(options.output, options.riff)) {
+      if (const std::string dropped = DroppedAlpha(palette, *kind); !dropped.empty())
+        std::cerr << options.output << ": " << dropped << "\n";
+    }
   } catch (const std::exception& e) {
     // The palette library names the file at fault itself.
     std::cerr << e.what() << "\n";

@@ -8,7 +8,7 @@
 namespace tinct {
 
 std::vector<int64_t> CountRampPixels(const TBitmap& image, const TRampLayout& layout,
-                                     const TPaletteTable& table) {
+                                     const TPaletteTable& table, const TBitmap* hidden) {
   // Pixels by colour first, then the colours by ramp: an image holds few colours.
   const TBitmapImage& pixels = image.Image();
   std::unordered_map<uint32_t, int64_t> colours;
@@ -17,7 +17,9 @@ std::vector<int64_t> CountRampPixels(const TBitmap& image, const TRampLayout& la
     std::vector<uint32_t> row(size_t(pixels.width));
     for (int y = 0; y < pixels.height; ++y) {
       decode(pixels, pixels.Row(y), 0, pixels.width, row.data());
-      for (uint32_t c : row) ++colours[c];
+      const uint8_t* hide = hidden ? hidden->Image().Row(y) : nullptr;
+      for (int x = 0; x < pixels.width; ++x)
+        if (!hide || hide[x] != 255) ++colours[row[size_t(x)]];
     }
   }
   std::vector<int64_t> counts(size_t(layout.Count()), 0);

@@ -83,7 +83,8 @@ std::optional<RampSwap> ParseSwap(const std::string& text, const TRampLayout& la
 
 RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
                         const TPaletteTable& table, const TRampLayout& layout, bool ownPalette,
-                        const std::string& name, TBitmap& result, TShadeMaps* maps) {
+                        const std::string& name, TBitmap& result, TShadeMaps* maps,
+                        const TBitmap* hidden) {
   RecolourReport report;
   report.unchanged = true;
   TBitmap image;
@@ -94,6 +95,7 @@ RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
   pass.SetSnapshot(false);  // the table already holds the ramps' colours
   pass.SetOwnPalette(ownPalette);
   if (maps) pass.ShareShadeMaps(*maps);
+  pass.SetHiddenPixels(hidden);
   for (size_t i = 0; i < swaps.size(); ++i) {
     host.swap = swaps[i];
     host.step = std::to_string(i + 1) + "/" + std::to_string(swaps.size());
@@ -119,7 +121,8 @@ RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> 
     image.Assign(&input.image);  // a copy in another format: no ramp is asked for
   } else if (const std::optional<TPaletteTable> table = RampTable(input, ramps)) {
     report = RunSwaps(input.image, swaps, *table, ramps.layout, HasOwnPalette(input),
-                      showProgress ? input.name : std::string(), image, maps);
+                      showProgress ? input.name : std::string(), image, maps,
+                      PixelAlphaMask(input));
   } else {
     report.needsPalette = true;
     report.unchanged = true;

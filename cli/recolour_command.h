@@ -53,9 +53,12 @@ struct RecolourReport {
 // (HasOwnPalette of the file) has a colour target rewrite the palette's entries instead of the
 // pixels. `name` is what the progress line on a terminal names; empty, none is drawn. `maps`,
 // when given, keeps the passes' shade maps for the next call (a batch's job gives its own).
+// Pixels that `hidden` marks wholly transparent (PixelAlphaMask) show no colour: they stay, and
+// count for no swap.
 RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
                         const TPaletteTable& table, const TRampLayout& layout, bool ownPalette,
-                        const std::string& name, TBitmap& result, TShadeMaps* maps = nullptr);
+                        const std::string& name, TBitmap& result, TShadeMaps* maps = nullptr,
+                        const TBitmap* hidden = nullptr);
 
 // Runs the swaps in order over the loaded file's image as convert followed by copy-back would,
 // with the ramps' colours RampTable gives (no swap: the image as it is), and writes the result

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a palette file of every kind and as a ramp layout. The first byte picks
 // the name the bytes are read under, so that both the content and the name decide the kind. A
-// palette that reads is written in every kind and must read back as the same colours.
+// palette that reads is written in every kind and must read back as the same colours, and as a
+// GIMP palette with the same alphas, names and comments.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* extension[] = {"x.gpl", "x.pal", "x.pal", "x.hex", "x.act"};
     const TPaletteFile back = ReadPaletteBytes(written, extension[int(kind)]);
     if (back.colours != palette.colours) std::abort();
+    if (kind != PaletteKind::Gpl) continue;
+    // A GIMP palette keeps everything else a palette holds: alphas, names and comments.
+    for (size_t i = 0; i < palette.colours.size(); ++i) {
+      if (back.Alpha(i) != palette.Alpha(i)) std::abort();
+      const bool named = i < palette.colourNames.size() && !palette.colourNames[i].empty();
+      if (named && back.colourNames.at(i) != palette.colourNames[i]) std::abort();
+    }
+    if (!palette.name.empty() && back.name != palette.name) std::abort();
+    if (!palette.comments.empty() && back.comments != palette.comments) std::abort();
   }
   return 0;
 }

@@ -66,12 +66,14 @@ TPaletteFile ReadImagePalette(std::string_view bytes, const std::string& name) {
       // A grey file is read onto a ramp of greys, which is no palette of its own.
       if (!png.Greyscale && png.BitDepth <= 8) {
         palette.colours = PaletteOf(image);
-        for (size_t i = 0; i < png.PaletteAlpha.size() && i < palette.colours.size(); ++i) {
-          if (png.PaletteAlpha[i] == 0) {
-            palette.transparentIndex = int(i);
-            break;
-          }
+        // tRNS gives the alphas of the first entries; those after them are opaque.
+        if (!png.PaletteAlpha.empty()) {
+          palette.alphas.assign(palette.colours.size(), 255);
+          for (size_t i = 0; i < png.PaletteAlpha.size() && i < palette.colours.size(); ++i)
+            palette.alphas[i] = png.PaletteAlpha[i];
         }
+        for (size_t i = 0; i < palette.alphas.size() && !palette.transparentIndex; ++i)
+          if (palette.alphas[i] == 0) palette.transparentIndex = int(i);
       } else {
         palette.colours =
             DistinctColours(image, png.HasAlpha ? png.AlphaBitmap.get() : nullptr, name);
@@ -93,11 +95,32 @@ void WritePaletteStrip(const TPaletteFile& palette, const std::string& path) {
   strip.SetPalette(CreatePalette(palette.colours));
   uint8_t* row = strip.ScanLine(0);
   for (size_t i = 0; i < palette.colours.size(); ++i) row[i] = uint8_t(i);
-  if (palette.transparentIndex) {
-    strip.SetTransparentColor(PaletteIndexColor(uint8_t(*palette.transparentIndex)));
-    strip.SetTransparent(true);
+  if (palette.alphas.empty()) {
+    if (palette.transparentIndex) {
+      strip.SetTransparentColor(PaletteIndexColor(uint8_t(*palette.transparentIndex)));
+      strip.SetTransparent(true);
+    }
+    SaveByName(strip, nullptr, path, {});
+    return;
   }
-  SaveByName(strip, nullptr, path, {});
+  // Every alpha in tRNS: written back as a loaded palette file's graphic with its alphas is.
+  TLoadedFile file;
+  file.png = std::make_unique<TOrbPNG>();
+  TOrbPNG& png = *file.png;
+  png.Assign(&strip);
+  TBitmap mask;
+  mask.SetPixelFormat(pf8bit);
+  mask.SetWidth(strip.Width());
+  mask.SetHeight(1);
+  for (size_t i = 0; i < palette.colours.size(); ++i)
+    mask.ScanLine(0)[i] = uint8_t(255 - palette.Alpha(i));
+  png.AlphaBitmap->Assign(&mask);
+  png.HasAlpha = true;
+  png.PaletteAlpha = palette.alphas;
+  png.PaletteAlpha.resize(palette.colours.size(), 255);
+  png.Gamma = 0;
+  png.ModificationTime = {};
+  SaveByName(strip, &file, path, {});
 }
 
 }  // namespace tinct

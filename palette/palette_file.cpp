@@ -30,6 +30,41 @@ constexpr size_t kMaxFileBytes = size_t(64) << 20;
 
 }  // namespace
 
+uint8_t TPaletteFile::Alpha(size_t i) const {
+  if (i < alphas.size()) return alphas[i];
+  return transparentIndex && size_t(*transparentIndex) == i ? 0 : 255;
+}
+
+bool TPaletteFile::AnyAlpha() const {
+  for (size_t i = 0; i < colours.size(); ++i)
+    if (Alpha(i) != 255) return true;
+  return false;
+}
+
+std::string DroppedAlpha(const TPaletteFile& palette, PaletteKind kind) {
+  // An .act keeps one transparent entry: the first wholly transparent one, as its writer picks.
+  const int kept = kind == PaletteKind::Act ? palette.transparentIndex.value_or(-1) : -1;
+  size_t lost = 0;
+  for (size_t i = 0; i < palette.colours.size(); ++i) {
+    const uint8_t alpha = palette.Alpha(i);
+    if (alpha != 255 && !(int(i) == kept && alpha == 0)) ++lost;
+  }
+  if (lost == 0 || kind == PaletteKind::Gpl || kind == PaletteKind::Image) return {};
+  const std::string what = "the alpha of " + std::to_string(lost) +
+                           (lost == 1 ? " colour is" : " colours is") + " dropped; ";
+  switch (kind) {
+    case PaletteKind::JascPal:
+      return what + "a JASC palette holds no alpha";
+    case PaletteKind::RiffPal:
+      return what + "a RIFF palette holds no alpha";
+    case PaletteKind::Hex:
+      return what + "a .hex palette holds no alpha";
+    default:
+      return what + "an .act holds one transparent entry" +
+             (kept >= 0 ? " (" + std::to_string(kept) + ")" : std::string());
+  }
+}
+
 void PaletteError(const std::string& name, const std::string& what) {
   throw Exception(name + ": " + what);
 }

@@ -9,12 +9,31 @@
 
 namespace tinct {
 
-// A palette as palette files hold it: up to 256 colours in order (the flags byte unused), a
-// name where the format keeps one, and the entry drawn transparent where it keeps that.
+// A comment line of a palette file, the text after its '#', and how many colours lie above it.
+struct TPaletteComment {
+  size_t before = 0;
+  std::string text;
+  friend bool operator==(const TPaletteComment&, const TPaletteComment&) = default;
+};
+
+// A palette as palette files hold it: up to 256 colours in order (the flags byte unused), and
+// what else the file's kind keeps: a name, each colour's name, comments, a column count, each
+// colour's alpha, or the one entry drawn transparent.
 struct TPaletteFile {
   std::string name;
   std::vector<TPaletteEntry> colours;
+  // One a colour (empty for a colour without a name) when the file names its colours, else empty.
+  std::vector<std::string> colourNames;
+  // One a colour (255 opaque) when the file holds alpha, else empty.
+  std::vector<uint8_t> alphas;
+  std::vector<TPaletteComment> comments;
+  int columns = 0;  // how many columns an editor shows the colours in; 0 when not given
   std::optional<int> transparentIndex;
+
+  // Colour i's alpha: its own, else 0 for the transparent entry and 255 for any other.
+  uint8_t Alpha(size_t i) const;
+  // Whether any colour is less than opaque.
+  bool AnyAlpha() const;
 };
 
 inline constexpr size_t kMaxPaletteColours = 256;
@@ -39,6 +58,9 @@ std::optional<PaletteKind> WrittenKindOf(const std::string& name, bool riff);
 void WritePaletteFile(const TPaletteFile& palette, const std::string& path, bool riff = false);
 // The bytes of a palette in a file kind other than Image.
 std::string PaletteBytes(const TPaletteFile& palette, PaletteKind kind);
+// What of the palette's alpha a file of `kind` cannot hold, as a sentence to show the user;
+// empty when it holds all of it.
+std::string DroppedAlpha(const TPaletteFile& palette, PaletteKind kind);
 
 // A colour written as RRGGBB, with a '#' in front or not, as .hex files and web pages write it;
 // nothing for any other text.

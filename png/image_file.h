@@ -59,9 +59,10 @@ struct TPngSaveOptions {
 
 // Writes `image` under `name`: PNG when the name picks PNG, BMP for any other name, as the save
 // command writes it. As PNG, an image made from the PNG file `source` keeps what that file held
-// (depth, PLTE and tRNS, alpha, gAMA, pHYs, tEXt, tIME); any other image is written with its
-// palette, indices and transparent colour, without gAMA. The file is replaced only once the
-// image is written whole. An empty image is refused with kNothingToWrite and no file is made.
+// (depth, PLTE and tRNS, alpha, gAMA, cHRM, pHYs, texts, tIME, KeptChunks); any other image is
+// written with its palette, indices and transparent colour, without gAMA. The file is replaced
+// only once the image is written whole. An empty image is refused with kNothingToWrite and no file
+// is made.
 inline constexpr const char* kNothingToWrite = "保存する画像がありません。";
 void SaveByName(const TBitmap& image, const TLoadedFile* source, const std::string& name,
                 const TPngSaveOptions& options);

@@ -46,6 +46,7 @@ void TOrbPNG::Assign(const TGraphic* source) {
     Interlace = png->Interlace;
     Greyscale = png->Greyscale;
     Comment = png->Comment;
+    KeptChunks = png->KeptChunks;
     BackgroundColor = png->BackgroundColor;
     TransparentKey = png->TransparentKey;
     PaletteAlpha = png->PaletteAlpha;
@@ -110,6 +111,7 @@ void TOrbPNG::Load(TStream& stream, bool fromForm) {
   reader.ModificationTime = &ModificationTime;
   reader.Chromaticities = &Chromaticities;
   reader.GifControl = &GifControl;
+  reader.KeptChunks = &KeptChunks;
   AlphaBitmap->Assign(nullptr);
   reader.AlphaBitmap = AlphaBitmap.get();
 

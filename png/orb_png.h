@@ -87,6 +87,10 @@ class TOrbPNG : public TGraphic {
   // The tRNS table of the last palette file: the alphas of its first entries, as many as the
   // file gave; empty when it had none. Written back byte for byte.
   std::vector<uint8_t> PaletteAlpha;
+  // The file's chunks that no field below holds and that stay true of new pixels (sRGB, iCCP,
+  // tEXt other than comments, zTXt, iTXt, and every other ancillary chunk marked safe to copy),
+  // in the file's order; written back byte for byte, each in its place.
+  std::vector<TPNGChunk> KeptChunks;
   // Latin-1 text, as the file had it; several comments are joined as the reader joins them
   // (each followed by CR LF, a CR LF between two) and written back as one tEXt chunk each.
   std::string Comment;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace tinct {
 
@@ -27,6 +28,18 @@ struct TPNGTime {
   friend bool operator==(const TPNGTime&, const TPNGTime&) = default;
 };
 using TPNGChromaticities = std::array<int32_t, 8>;
+
+// Where a chunk stood among those whose order the standard fixes: before PLTE, between PLTE and
+// the image data, or after the image data.
+enum class TPNGChunkPlace : uint8_t { BeforePalette, BeforeImageData, AfterImageData };
+
+// A chunk of a file that is written back as it was, in its place, whatever the new pixels.
+struct TPNGChunk {
+  uint32_t type = 0;
+  TPNGChunkPlace place = TPNGChunkPlace::BeforePalette;
+  std::vector<uint8_t> data;
+  friend bool operator==(const TPNGChunk&, const TPNGChunk&) = default;
+};
 using TPNGGifControl = std::array<uint8_t, 4>;
 
 // The writer's row filters, as the graphic's RowFilter holds them: a set of the standard's five

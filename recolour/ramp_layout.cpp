@@ -45,6 +45,28 @@ bool ParseEntries(std::string_view text, std::vector<int>& entries, std::string&
   }
 }
 
+constexpr std::string_view kEntryCharacters = "0123456789,-";
+
+// Text made of entries, commas and dashes only, such as "1," or "16-28": a word of an entry
+// list, never a word of a caption.
+bool IsEntryText(std::string_view word) {
+  return word.find_first_not_of(kEntryCharacters) == std::string_view::npos &&
+         word.find_first_of("0123456789") != std::string_view::npos;
+}
+
+// The fields from `first` on that make the entry list at the end of a line: the last field, and
+// those before it that a comma joins to it ("1, 6, 12" and "1 ,6" are one list, as written).
+size_t EntryListStart(const std::vector<std::string_view>& fields, size_t first) {
+  size_t start = fields.size() - 1;
+  while (start > first) {
+    const std::string_view before = fields[start - 1];
+    const bool joined = before.back() == ',' || fields[start].front() == ',';
+    if (!joined || before.find_first_not_of(kEntryCharacters) != std::string_view::npos) break;
+    --start;
+  }
+  return start;
+}
+
 }  // namespace
 
 TRampLayout::TRampLayout(std::vector<TRamp> ramps, std::string source)
@@ -129,16 +151,28 @@ TRampLayout ParseRampLayout(std::string_view text, const std::string& name) {
       Fail(name, number, "key '" + ramp.key + "' holds ':', which separates FROM:TO");
     if (!keys.insert(ramp.key).second)
       Fail(name, number, "key '" + ramp.key + "' is already taken");
-    if (fields.size() > 2) {
+    const size_t list = EntryListStart(fields, 1);
+    // A caption word that reads as entries is a list whose commas are missing ("1 6 12"), not
+    // a caption: taken as one, the swap would map several shades onto the last entry.
+    for (size_t f = 1; f < list; ++f) {
+      if (IsEntryText(fields[f])) {
+        Fail(name, number,
+             "'" + std::string(fields[f]) +
+                 "' reads as entries, not a caption; separate the entries with commas");
+      }
+    }
+    if (list > 1) {
       // The caption keeps its own spacing: from its first word to the end of its last.
       const char* begin = fields[1].data();
-      const char* end = fields[fields.size() - 2].data() + fields[fields.size() - 2].size();
+      const char* end = fields[list - 1].data() + fields[list - 1].size();
       ramp.caption.assign(begin, end);
     } else {
       ramp.caption = ramp.key;
     }
+    std::string entries;
+    for (size_t f = list; f < fields.size(); ++f) entries.append(fields[f]);
     std::string why;
-    if (!ParseEntries(fields.back(), ramp.entries, why)) Fail(name, number, why);
+    if (!ParseEntries(entries, ramp.entries, why)) Fail(name, number, why);
     if (ramps.size() == size_t(kMaxRamps))
       Fail(name, number, "more than " + std::to_string(kMaxRamps) + " ramps");
     ramps.push_back(std::move(ramp));
@@ -158,7 +192,8 @@ std::string FormatRampLayout(const TRampLayout& layout) {
       size_t j = i + 1;
       const int step = j < r.entries.size() && r.entries[j] == r.entries[i] - 1 ? -1 : 1;
       while (j < r.entries.size() && r.entries[j] == r.entries[j - 1] + step) ++j;
-      if (i) text += ",";
+      // Appended piece by piece: GCC 12 warns of an overlap in a temporary's "-" + number.
+      if (i) text += ',';
       text += std::to_string(r.entries[i]);
       if (j - i > 1) {
         text += '-';

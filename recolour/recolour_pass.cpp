@@ -50,6 +50,7 @@ bool TRecolourPass::RunCovered(const TBitmap& before, bool& swapped) {
   const ScopeExit uncover([this] {
     map_ = nullptr;
     source_ = nullptr;
+    hidden_ = nullptr;
     host_.SetProgressLabelVisible(false);
     host_.SetWaitPanelVisible(false);
   });
@@ -65,6 +66,13 @@ bool TRecolourPass::RunCovered(const TBitmap& before, bool& swapped) {
   workWritten_ = false;
   shown_ = 0;
   map_ = nullptr;
+  hidden_ = nullptr;
+  if (hiddenMask_) {
+    const TBitmapImage& mask = hiddenMask_->Image();
+    if (mask.HasPixels() && mask.bitsPerPixel == 8 && mask.width == work->Width() &&
+        mask.height == work->Height())
+      hidden_ = &mask;
+  }
   host_.SetProgressMaximum(ProgressMaximumFor(int64_t(work->Width()) * work->Height()));
   host_.SetProgressPosition(0);
   maximum_ = host_.ProgressMaximum();
@@ -160,7 +168,10 @@ void TRecolourPass::CompareShade(TBitmap& work, int x, int y, int shade) {
   TCanvas& canvas = work.Canvas();
   const TColor pixel = canvas.Pixels(x, y);
   Select();
-  if (size_t(shade) >= from_.size() || pixel != from_[size_t(shade)] || to_.empty()) return;
+  if (Hidden(x, y) || size_t(shade) >= from_.size() || pixel != from_[size_t(shade)] ||
+      to_.empty()) {
+    return;
+  }
   if (!workWritten_) MakeWorkOwn(work, int64_t(y) * work.Width() + x + 1);
   canvas.SetPixels(x, y, to_[size_t(shade)]);
   workWritten_ = true;
@@ -210,6 +221,10 @@ void TRecolourPass::MakeWorkOwn(TBitmap& work, int64_t upTo) {
   work.SetImage(std::move(store));
 }
 
+bool TRecolourPass::Hidden(int x, int y) const {
+  return hidden_ && hidden_->Row(y)[x] == 255;
+}
+
 void TRecolourPass::FillPixel(TBitmap& work, int x, int y) {
   const size_t bytes = size_t(source_->bitsPerPixel / 8);
   std::memcpy(work.MutableImage().Row(y) + size_t(x) * bytes, source_->Row(y) + size_t(x) * bytes,
@@ -231,12 +246,12 @@ void TRecolourPass::RunPixels(TBitmap& work, int64_t first, int64_t last) {
   Select();
   MapFor(work);
   if (!workWritten_) {
-    if (!map_->WritesAny(work.Image(), first, last)) return;
+    if (!map_->WritesAny(work.Image(), first, last, hidden_)) return;
     MakeWorkOwn(work, first);
     workWritten_ = true;
   }
   TBitmapImage& store = work.MutableImage();
-  map_->Apply(source_ ? *source_ : store, store, first, last);
+  map_->Apply(source_ ? *source_ : store, store, first, last, hidden_);
 }
 
 bool TRecolourPass::DispatchPoint(int64_t finished) {

@@ -55,6 +55,10 @@ class TRecolourPass {
   void SetOwnPalette(bool own) { ownPalette_ = own; }
   // Whether the last completed or stopped pass wrote any pixel, even with its own colour.
   bool Wrote() const { return workWritten_; }
+  // Pixels that `mask` (an 8-bit mask of the image's size, 255 where a pixel is wholly
+  // transparent, or null) hides show no colour: they match no shade and keep their value. A
+  // mask of another size hides nothing. It must outlive the passes run with it.
+  void SetHiddenPixels(const TBitmap* mask) { hiddenMask_ = mask; }
   // Takes its shade maps from `maps` (which must outlive the pass) instead of its own, so that
   // passes over many images share them.
   void ShareShadeMaps(TShadeMaps& maps) { maps_ = &maps; }
@@ -70,6 +74,7 @@ class TRecolourPass {
   void CompareShade(TBitmap& work, int x, int y, int shade);
   void MakeWorkOwn(TBitmap& work, int64_t upTo);
   void FillPixel(TBitmap& work, int x, int y);
+  bool Hidden(int x, int y) const;
   int ShadesOf(int source) const;
   const TShadeMap& MapFor(const TBitmap& work);
   void RunPixels(TBitmap& work, int64_t first, int64_t last);
@@ -88,7 +93,9 @@ class TRecolourPass {
   // The image the work copy was made from, while the work copy's own store is being filled from
   // it pixel by pixel as the walk goes; null while the two share and when the store came whole.
   const TBitmapImage* source_ = nullptr;
-  std::unique_ptr<TShadeMaps> ownMaps_;  // made when no shared ones were given
+  const TBitmap* hiddenMask_ = nullptr;
+  const TBitmapImage* hidden_ = nullptr;  // the mask's pixels while a pass runs with one
+  std::unique_ptr<TShadeMaps> ownMaps_;   // made when no shared ones were given
   TShadeMaps* maps_ = nullptr;
   const TShadeMap* map_ = nullptr;  // the one this pass works with, one of maps_
   // The selections last read in this pass, the source ramp's colours shade by shade and what each

@@ -31,20 +31,42 @@ void ForEachRowPiece(const TBitmapImage& image, int64_t first, int64_t last, Fn 
   }
 }
 
-template <int Bits>
+// Whether pixel x of a row of the hiding mask is wholly transparent. Without a mask (Masked
+// false) it is no test at all, and the loops are those of an image without alpha.
+template <bool Masked>
+bool HiddenAt(const uint8_t* hide, int x) {
+  if constexpr (Masked) {
+    return hide[x] == 255;
+  } else {
+    return false;
+  }
+}
+
+template <bool Masked>
+const uint8_t* HidingRow(const TBitmapImage* hidden, int y) {
+  if constexpr (Masked) {
+    return hidden->Row(y);
+  } else {
+    return nullptr;
+  }
+}
+
+template <int Bits, bool Masked>
 void RemapIndexed(const TBitmapImage& from, TBitmapImage& to, int64_t first, int64_t last,
-                  const std::array<uint8_t, 256>& next) {
+                  const std::array<uint8_t, 256>& next, const TBitmapImage* hidden) {
   ForEachRowPiece(from, first, last, [&](int y, int x0, int x1) {
     const uint8_t* in = from.Row(y);
     uint8_t* out = to.Row(y);
+    const uint8_t* hide = HidingRow<Masked>(hidden, y);
     if constexpr (Bits == 8) {
-      for (int x = x0; x < x1; ++x) out[x] = next[in[x]];
+      for (int x = x0; x < x1; ++x) out[x] = HiddenAt<Masked>(hide, x) ? in[x] : next[in[x]];
     } else {
       constexpr int kPerByte = 8 / Bits;
       constexpr unsigned kMask = (1u << Bits) - 1;
       for (int x = x0; x < x1; ++x) {
         const int shift = 8 - Bits * (x % kPerByte + 1);
-        const unsigned v = next[(in[x / kPerByte] >> shift) & kMask];
+        const unsigned own = (in[x / kPerByte] >> shift) & kMask;
+        const unsigned v = HiddenAt<Masked>(hide, x) ? own : next[own];
         uint8_t& b = out[x / kPerByte];
         b = uint8_t((b & ~(kMask << shift)) | (v << shift));
       }
@@ -52,17 +74,18 @@ void RemapIndexed(const TBitmapImage& from, TBitmapImage& to, int64_t first, int
   });
 }
 
-template <int Bits>
+template <int Bits, bool Masked>
 bool AnyWritten(const TBitmapImage& image, int64_t first, int64_t last,
-                const std::array<bool, 256>& writes) {
+                const std::array<bool, 256>& writes, const TBitmapImage* hidden) {
   bool any = false;
   ForEachRowPiece(image, first, last, [&](int y, int x0, int x1) {
     constexpr int kPerByte = 8 / Bits;
     constexpr unsigned kMask = (1u << Bits) - 1;
     const uint8_t* row = image.Row(y);
+    const uint8_t* hide = HidingRow<Masked>(hidden, y);
     for (int x = x0; x < x1 && !any; ++x) {
       const int shift = 8 - Bits * (x % kPerByte + 1);
-      any = writes[(row[x / kPerByte] >> shift) & kMask];
+      any = writes[(row[x / kPerByte] >> shift) & kMask] && !HiddenAt<Masked>(hide, x);
     }
   });
   return any;
@@ -83,39 +106,44 @@ uint32_t ReadBack(const TBitmapImage& image, uint32_t bgrx) {
 
 // Direct-colour pixels of three or four bytes through a set of source colours: a found colour
 // takes its slot's raw value, the fourth byte of a 32-bit pixel stays (often an alpha).
-template <typename Set>
+template <bool Masked, typename Set>
 void RemapBgr24(const TBitmapImage& from, TBitmapImage& to, int64_t first, int64_t last,
-                const Set& set) {
+                const Set& set, const TBitmapImage* hidden) {
   ForEachRowPiece(from, first, last, [&](int y, int x0, int x1) {
     const uint8_t* in = from.Row(y) + 3 * size_t(x0);
     uint8_t* out = to.Row(y) + 3 * size_t(x0);
+    const uint8_t* hide = HidingRow<Masked>(hidden, y);
     // Four bytes at a time, the fourth the next pixel's first as it stands in `from`; the
     // last pixel of the piece, whose fourth byte may lie past the store, by its three.
-    for (int x = x0; x < x1 - 1; ++x, in += 3, out += 3) {
+    int x = x0;
+    for (; x < x1 - 1; ++x, in += 3, out += 3) {
       uint32_t v;
       std::memcpy(&v, in, 4);
-      if (const auto* s = set.Find(v & 0x00FFFFFF)) v = (v & 0xFF000000) | s->raw;
+      if (const auto* s = HiddenAt<Masked>(hide, x) ? nullptr : set.Find(v & 0x00FFFFFF))
+        v = (v & 0xFF000000) | s->raw;
       std::memcpy(out, &v, 4);
     }
     uint32_t c = (uint32_t(in[2]) << 16) | (uint32_t(in[1]) << 8) | in[0];
-    if (const auto* s = set.Find(c)) c = s->raw;
+    if (const auto* s = HiddenAt<Masked>(hide, x) ? nullptr : set.Find(c)) c = s->raw;
     out[0] = uint8_t(c);
     out[1] = uint8_t(c >> 8);
     out[2] = uint8_t(c >> 16);
   });
 }
 
-template <typename Set>
+template <bool Masked, typename Set>
 void RemapBgrx32(const TBitmapImage& from, TBitmapImage& to, int64_t first, int64_t last,
-                 const Set& set) {
+                 const Set& set, const TBitmapImage* hidden) {
   ForEachRowPiece(from, first, last, [&](int y, int x0, int x1) {
     const uint8_t* in = from.Row(y) + 4 * size_t(x0);
     uint8_t* out = to.Row(y) + 4 * size_t(x0);
+    const uint8_t* hide = HidingRow<Masked>(hidden, y);
     for (int x = x0; x < x1; ++x, in += 4, out += 4) {
       uint32_t v;
       std::memcpy(&v, in, 4);
       // The fourth byte is the file's, often an alpha.
-      if (const auto* s = set.Find(v & 0x00FFFFFF)) v = (v & 0xFF000000) | s->raw;
+      if (const auto* s = HiddenAt<Masked>(hide, x) ? nullptr : set.Find(v & 0x00FFFFFF))
+        v = (v & 0xFF000000) | s->raw;
       std::memcpy(out, &v, 4);
     }
   });
@@ -223,17 +251,25 @@ void TShadeMap::BuildKeyed() {
   }
 }
 
-bool TShadeMap::WritesAny(const TBitmapImage& image, int64_t first, int64_t last) const {
+bool TShadeMap::WritesAny(const TBitmapImage& image, int64_t first, int64_t last,
+                          const TBitmapImage* hidden) const {
   if (!anyMatch_) return false;
+  return hidden ? WritesAnyAs<true>(image, first, last, hidden)
+                : WritesAnyAs<false>(image, first, last, nullptr);
+}
+
+template <bool Masked>
+bool TShadeMap::WritesAnyAs(const TBitmapImage& image, int64_t first, int64_t last,
+                            const TBitmapImage* hidden) const {
   switch (layout_) {
     case PixelLayout::Indexed1:
-      return AnyWritten<1>(image, first, last, writes_);
+      return AnyWritten<1, Masked>(image, first, last, writes_, hidden);
     case PixelLayout::Indexed2:
-      return AnyWritten<2>(image, first, last, writes_);
+      return AnyWritten<2, Masked>(image, first, last, writes_, hidden);
     case PixelLayout::Indexed4:
-      return AnyWritten<4>(image, first, last, writes_);
+      return AnyWritten<4, Masked>(image, first, last, writes_, hidden);
     case PixelLayout::Indexed8:
-      return AnyWritten<8>(image, first, last, writes_);
+      return AnyWritten<8, Masked>(image, first, last, writes_, hidden);
     default:
       break;
   }
@@ -244,30 +280,42 @@ bool TShadeMap::WritesAny(const TBitmapImage& image, int64_t first, int64_t last
   ForEachRowPiece(image, first, last, [&](int y, int x0, int x1) {
     if (any) return;
     decode(image, image.Row(y), x0, x1 - x0, colours.data());
-    for (int i = 0; i < x1 - x0 && !any; ++i) any = table.Find(colours[size_t(i)]) != nullptr;
+    const uint8_t* hide = HidingRow<Masked>(hidden, y);
+    for (int i = 0; i < x1 - x0 && !any; ++i)
+      any = table.Find(colours[size_t(i)]) != nullptr && !HiddenAt<Masked>(hide, x0 + i);
   });
   return any;
 }
 
-void TShadeMap::Apply(const TBitmapImage& from, TBitmapImage& to, int64_t first,
-                      int64_t last) const {
+void TShadeMap::Apply(const TBitmapImage& from, TBitmapImage& to, int64_t first, int64_t last,
+                      const TBitmapImage* hidden) const {
   if (!anyMatch_ && &from == &to) return;
+  if (hidden) {
+    ApplyAs<true>(from, to, first, last, hidden);
+  } else {
+    ApplyAs<false>(from, to, first, last, nullptr);
+  }
+}
+
+template <bool Masked>
+void TShadeMap::ApplyAs(const TBitmapImage& from, TBitmapImage& to, int64_t first, int64_t last,
+                        const TBitmapImage* hidden) const {
   const Lookup table = Table();
   switch (layout_) {
     case PixelLayout::Indexed1:
-      return RemapIndexed<1>(from, to, first, last, next_);
+      return RemapIndexed<1, Masked>(from, to, first, last, next_, hidden);
     case PixelLayout::Indexed2:
-      return RemapIndexed<2>(from, to, first, last, next_);
+      return RemapIndexed<2, Masked>(from, to, first, last, next_, hidden);
     case PixelLayout::Indexed4:
-      return RemapIndexed<4>(from, to, first, last, next_);
+      return RemapIndexed<4, Masked>(from, to, first, last, next_, hidden);
     case PixelLayout::Indexed8:
-      return RemapIndexed<8>(from, to, first, last, next_);
+      return RemapIndexed<8, Masked>(from, to, first, last, next_, hidden);
     case PixelLayout::Rgb24:
-      return keyed_.empty() ? RemapBgr24(from, to, first, last, table)
-                            : RemapBgr24(from, to, first, last, Keyed());
+      return keyed_.empty() ? RemapBgr24<Masked>(from, to, first, last, table, hidden)
+                            : RemapBgr24<Masked>(from, to, first, last, Keyed(), hidden);
     case PixelLayout::Bgrx32:
-      return keyed_.empty() ? RemapBgrx32(from, to, first, last, table)
-                            : RemapBgrx32(from, to, first, last, Keyed());
+      return keyed_.empty() ? RemapBgrx32<Masked>(from, to, first, last, table, hidden)
+                            : RemapBgrx32<Masked>(from, to, first, last, Keyed(), hidden);
     case PixelLayout::Masked16:
     case PixelLayout::Masked32:
       break;
@@ -281,11 +329,13 @@ void TShadeMap::Apply(const TBitmapImage& from, TBitmapImage& to, int64_t first,
   ForEachRowPiece(from, first, last, [&](int y, int x0, int x1) {
     const uint8_t* in = from.Row(y) + size_t(x0) * bytes;
     uint8_t* out = to.Row(y) + size_t(x0) * bytes;
+    const uint8_t* hide = HidingRow<Masked>(hidden, y);
     decode(from, from.Row(y), x0, x1 - x0, colours.data());
     for (int i = 0; i < x1 - x0; ++i, in += bytes, out += bytes) {
       uint32_t v = 0;
       for (size_t b = 0; b < bytes; ++b) v |= uint32_t(in[b]) << (8 * b);
-      if (const Slot* s = table.Find(colours[size_t(i)])) v = (v & spare) | s->raw;
+      const Slot* s = HiddenAt<Masked>(hide, x0 + i) ? nullptr : table.Find(colours[size_t(i)]);
+      if (s) v = (v & spare) | s->raw;
       for (size_t b = 0; b < bytes; ++b) out[b] = uint8_t(v >> (8 * b));
     }
   });

@@ -24,11 +24,16 @@ class TShadeMap {
 
   // Whether any pixel in [first, last) (pixel numbers in pass order, row by row) would be
   // written, even with its own value: the first write is what makes the work copy private.
-  bool WritesAny(const TBitmapImage& image, int64_t first, int64_t last) const;
+  // `hidden`, when given, is an 8-bit mask of the image's size whose 255 marks a wholly
+  // transparent pixel: such a pixel shows no colour, and is never written.
+  bool WritesAny(const TBitmapImage& image, int64_t first, int64_t last,
+                 const TBitmapImage* hidden = nullptr) const;
   // Gives the pixels [first, last) of `to` what the comparisons would make of those of `from`:
   // the same image, or one of the same size and layout whose store is being filled as the pass
   // goes (of at least 8 bits a pixel: smaller pixels share their bytes with the next ones).
-  void Apply(const TBitmapImage& from, TBitmapImage& to, int64_t first, int64_t last) const;
+  // Pixels that `hidden` marks keep their value.
+  void Apply(const TBitmapImage& from, TBitmapImage& to, int64_t first, int64_t last,
+             const TBitmapImage* hidden = nullptr) const;
 
   // Whether the map was made for an image of the same pixel format and colour table and for
   // the same colours, so that it serves `image` exactly as a new one would.
@@ -83,6 +88,13 @@ class TShadeMap {
   static constexpr size_t kKeyedSlots = kNearBits + 1;
   Lookup Table() const { return {near_.data(), slots_.data(), slotShift_, slotMask_}; }
   KeyedLookup Keyed() const { return {keyed_.data(), keyShift_}; }
+  // The pixel loops bound for an image with a hiding mask or without one.
+  template <bool Masked>
+  bool WritesAnyAs(const TBitmapImage& image, int64_t first, int64_t last,
+                   const TBitmapImage* hidden) const;
+  template <bool Masked>
+  void ApplyAs(const TBitmapImage& from, TBitmapImage& to, int64_t first, int64_t last,
+               const TBitmapImage* hidden) const;
   void BuildKeyed();
   void BuildIndexed(const TBitmapImage& image, std::span<const TColor> from,
                     std::span<const TColor> to);

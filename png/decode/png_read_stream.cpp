@@ -14,6 +14,29 @@ namespace {
 
 constexpr std::array<uint8_t, 8> kSignature{137, 80, 78, 71, 13, 10, 26, 10};
 
+// Whether a chunk that no field of the graphic holds is written back with new pixels: the colour
+// space (a swap changes colours, not what they mean), every text, and, by the standard's rule for
+// editors, any other ancillary chunk whose type marks it safe to copy (fourth letter lower case).
+// The rest may describe the old pixels or palette (bKGD, hIST, sBIT, an animation's frames).
+bool KeepsChunk(uint32_t type) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const auto c = char(type >> shift);
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  switch (type) {
+    case ChunkCode("sRGB"):
+    case ChunkCode("iCCP"):
+    case ChunkCode("tEXt"):
+    case ChunkCode("zTXt"):
+    case ChunkCode("iTXt"):
+      return true;
+    default:
+      break;
+  }
+  constexpr uint32_t kAncillary = 0x20000000, kSafeToCopy = 0x20;
+  return (type & kAncillary) != 0 && (type & kSafeToCopy) != 0;
+}
+
 }  // namespace
 
 TOrbPNGReadStream::TOrbPNGReadStream() = default;
@@ -33,6 +56,7 @@ void TOrbPNGReadStream::LoadStream() {
   if (ModificationTime) *ModificationTime = TPNGTime{};
   if (Chromaticities) Chromaticities->fill(0);
   if (GifControl) GifControl->fill(0);
+  if (KeptChunks) KeptChunks->clear();
   BackgroundColor = clNone;
   TransparentKey = clNone;
   PaletteAlpha.fill(255);
@@ -97,7 +121,8 @@ void TOrbPNGReadStream::ReadChunks() {
         ReadTransparency();
         break;
       default:
-        break;  // tpNG and unknown chunks, critical or not
+        KeepChunk();  // no field holds these: kept by KeepsChunk, else passed over
+        break;
     }
     if (ChunkRemaining > 0) Skip(ChunkRemaining);
     ReadLongBE();  // the CRC, never checked
@@ -217,9 +242,13 @@ void TOrbPNGReadStream::ReadGamma() {
 }
 
 void TOrbPNGReadStream::ReadGifControl() {
-  if (!InHeaderSection(true) || ChunkRemaining != 4 || !GifControl) return;
+  if (!InHeaderSection(true) || ChunkRemaining != 4 || !GifControl) {
+    KeepChunk();
+    return;
+  }
   ReadBlock(GifControl->data(), 4);
   ChunkRemaining -= 4;
+  Keep({GifControl->begin(), GifControl->end()});
   StepProgress(0);
 }
 
@@ -243,19 +272,41 @@ void TOrbPNGReadStream::ReadSignificantBits() {
   StepProgress(0);
 }
 
-void TOrbPNGReadStream::ReadText() {
+bool TOrbPNGReadStream::ReadChunkData(std::vector<uint8_t>& bytes) {
   const int n = ChunkRemaining;
-  if (n <= 0) return;
+  if (n < 0) return false;
   if (n > DataSize - Position) {
     // The file cannot hold what the chunk declares; the read would end the walk anyway, so
     // nothing of that size is allocated.
     EndOfData = true;
     ChunkRemaining = 0;
-    return;
+    return false;
   }
-  std::vector<uint8_t> bytes(size_t(n), 0);
-  ReadBlock(bytes.data(), n);
+  bytes.assign(size_t(n), 0);
+  if (n > 0) ReadBlock(bytes.data(), n);
   ChunkRemaining = 0;
+  return true;
+}
+
+void TOrbPNGReadStream::Keep(std::vector<uint8_t> data) {
+  if (!KeptChunks) return;
+  const TPNGChunkPlace place = Has(ImageDataDone) ? TPNGChunkPlace::AfterImageData
+                               : Has(PaletteRead) ? TPNGChunkPlace::BeforeImageData
+                                                  : TPNGChunkPlace::BeforePalette;
+  KeptChunks->push_back({ChunkType, place, std::move(data)});
+}
+
+void TOrbPNGReadStream::KeepChunk() {
+  if (!KeptChunks || !KeepsChunk(ChunkType)) return;
+  std::vector<uint8_t> bytes;
+  // A chunk the file cuts short is not written back as a whole one.
+  if (ReadChunkData(bytes) && !EndOfData) Keep(std::move(bytes));
+}
+
+void TOrbPNGReadStream::ReadText() {
+  if (ChunkRemaining <= 0) return;
+  std::vector<uint8_t> bytes;
+  if (!ReadChunkData(bytes)) return;
   const auto zero = std::find(bytes.begin(), bytes.end(), uint8_t(0));
   const std::string_view keyword(reinterpret_cast<const char*>(bytes.data()),
                                  size_t(zero - bytes.begin()));
@@ -263,6 +314,8 @@ void TOrbPNGReadStream::ReadText() {
     if (!Comment.empty()) Comment += "\r\n";
     Comment.append(zero + 1, bytes.end());
     Comment += "\r\n";
+  } else if (!EndOfData) {
+    Keep(std::move(bytes));
   }
   StepProgress(0);
 }

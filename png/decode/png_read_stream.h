@@ -140,6 +140,8 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
   TPNGTime* ModificationTime = nullptr;
   TPNGChromaticities* Chromaticities = nullptr;
   TPNGGifControl* GifControl = nullptr;
+  // Given the chunks the graphic writes back as they were (KeepsChunk), or null.
+  std::vector<TPNGChunk>* KeptChunks = nullptr;
   uint32_t BackgroundColor = clNone;
   // A palette tRNS sets the key to kPaletteMarker; PrepareBitmap resolves it to one entry or a
   // mask.
@@ -169,6 +171,8 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
   void ReadText();
   void ReadTime();
   void ReadTransparency();
+  // The current chunk into KeptChunks when it is one the graphic writes back, else nothing.
+  void KeepChunk();
 
   // png_image_data.cpp
   void AllocateRowBuffers();
@@ -194,6 +198,10 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
   // A fixed-size reader met a chunk shorter than it reads: stop there so that the walk stays on
   // the declared chunk boundaries.
   bool Fits(int bytes) const { return ChunkRemaining >= bytes; }
+  // The rest of the current chunk; false, with nothing allocated, when the file cannot hold
+  // what the chunk declares (the walk then ends). EndOfData tells whether the read was cut.
+  bool ReadChunkData(std::vector<uint8_t>& bytes);
+  void Keep(std::vector<uint8_t> data);
   uint8_t SampleByte();
   uint32_t ReadRgbSample();
   // The grey or RGB colour of a grey or RGB image's bKGD or tRNS; false, with nothing read, when

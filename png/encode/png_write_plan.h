@@ -26,9 +26,11 @@ class TOrbPNG;
 // transparent colour becomes tRNS: the palette-index form gives that entry alpha 0 in as few
 // bytes as can (PaletteAlpha itself when it says the same), an RGB colour gives 0 to every
 // entry of that colour, or the grey or RGB key of colour types 0 and 2. gAMA is written when
-// Gamma > 0; pHYs when a resolution or unit is set; tEXt "Comment" when Comment is not empty;
-// tIME with the time of saving when StampTime is set, else ModificationTime when its year is
-// not 0, else none. Interlace 1 writes Adam7. 16-bit files come back with 8-bit samples.
+// Gamma > 0; cHRM when a chromaticity is not 0; pHYs when a resolution or unit is set; tEXt
+// "Comment" when Comment is not empty; tIME with the time of saving when StampTime is set, else
+// ModificationTime when its year is not 0, else none; and KeptChunks, each where it stood
+// (before PLTE, before the image data or after it). Interlace 1 writes Adam7. 16-bit files come
+// back with 8-bit samples.
 //
 // What the writer makes of a graphic: colour type, depth, the samples of its rows, and the
 // PLTE and tRNS data (empty: no such chunk). Chosen once per image.

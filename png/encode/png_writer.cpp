@@ -240,6 +240,16 @@ Bytes TimeData(const TPNGTime& t) {
   return {uint8_t(t.year >> 8), uint8_t(t.year), t.month, t.day, t.hour, t.minute, t.second};
 }
 
+// The file's kept chunks that stood at `place`, in the file's order.
+void WriteKeptChunks(const TOrbPNG& png, TPNGChunkPlace place, ChunkWriter& chunks) {
+  for (const TPNGChunk& chunk : png.KeptChunks) {
+    if (chunk.place != place) continue;
+    const char type[5] = {char(chunk.type >> 24), char(chunk.type >> 16), char(chunk.type >> 8),
+                          char(chunk.type), 0};
+    chunks.Chunk(type, chunk.data);
+  }
+}
+
 // gAMA's value, or 0 when the graphic has no gamma to write.
 uint32_t GammaValue(double gamma) {
   if (!(gamma > 0)) return 0;
@@ -268,8 +278,16 @@ void WritePng(const TOrbPNG& png, const TPNGCompression& compression, TStream& s
     PutLong(data, gamma);
     chunks.Chunk("gAMA", data);
   }
+  if (std::any_of(png.Chromaticities.begin(), png.Chromaticities.end(),
+                  [](int32_t v) { return v != 0; })) {
+    Bytes data;
+    for (int32_t v : png.Chromaticities) PutLong(data, uint32_t(v));
+    chunks.Chunk("cHRM", data);
+  }
+  WriteKeptChunks(png, TPNGChunkPlace::BeforePalette, chunks);
   if (!plan.palette.empty()) chunks.Chunk("PLTE", plan.palette);
   if (!plan.transparency.empty()) chunks.Chunk("tRNS", plan.transparency);
+  WriteKeptChunks(png, TPNGChunkPlace::BeforeImageData, chunks);
   if (png.ResolutionX != 0 || png.ResolutionY != 0 || png.ResolutionUnit != 0) {
     Bytes data;
     PutLong(data, uint32_t(png.ResolutionX));
@@ -288,6 +306,7 @@ void WritePng(const TOrbPNG& png, const TPNGCompression& compression, TStream& s
     chunks.Chunk("tIME", TimeData(png.ModificationTime));
   }
   WriteImageData(png, plan, compression, chunks);
+  WriteKeptChunks(png, TPNGChunkPlace::AfterImageData, chunks);
   chunks.Chunk("IEND", nullptr, 0);
 }
 

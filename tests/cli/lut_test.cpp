@@ -185,8 +185,9 @@ TEST_P(LutCli, TableAtIndexIsEachVariantsPixel) {
       const size_t at = 4 * (size_t(k) * size_t(lut.width) + entry);
       // The alpha is the table's, or the index map's where the sprite's alpha is per pixel.
       const uint8_t alpha = perPixel ? index.samples[2 * p + 1] : lut.rgba[at + 3];
-      // A wholly transparent pixel of a true-colour sprite shows no colour, and needs no entry.
-      const bool shows = !byColour || alpha != 0;
+      // A wholly transparent pixel of a true-colour sprite, or of one whose alpha is per pixel,
+      // shows no colour: it needs no entry, and variants leave it as it is.
+      const bool shows = !(byColour || perPixel) || alpha != 0;
       for (size_t s = 0; s < 3 && shows; ++s)
         ASSERT_EQ(lut.rgba[at + s], shown.pixels[4 * p + s])
             << "row " << k << " pixel " << p << " sample " << s;

@@ -126,6 +126,50 @@ TEST_F(PngOutput, APngInputKeepsWhatItHeld) {
   }
 }
 
+// A PNG written from a PNG keeps its colour space (cHRM, sRGB, iCCP), every text (tEXt, zTXt,
+// iTXt) and every other ancillary chunk marked safe to copy (fourth letter lower case), each
+// byte for byte in its place before PLTE, between PLTE and the image data or after it; chunks
+// that may describe the old pixels (bKGD, a chunk unsafe to copy) are left out.
+TEST_F(PngOutput, APngInputKeepsItsColourSpaceTextsAndChunksSafeToCopy) {
+  auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+  Bytes chromaticities;
+  for (uint32_t v : {31270u, 32900u, 64000u, 33000u, 30000u, 60000u, 15000u, 6000u})
+    for (int shift : {24, 16, 8, 0}) chromaticities.push_back(uint8_t(v >> shift));
+  const Bytes in = test::PngBuilder()
+                       .Header(2, 1, 8, 3)
+                       .Chunk("cHRM", chromaticities)
+                       .Chunk("sRGB", {0})
+                       .Chunk("iCCP", text(std::string("icc\0\0", 5) + "not a real profile"))
+                       .Chunk("tEXt", text(std::string("Software\0Aseprite", 17)))
+                       .Chunk("PLTE", {200, 0, 0, 0, 0, 200})
+                       .Chunk("tRNS", {0})
+                       .Chunk("vpAg", {0, 0, 0, 2, 0, 0, 0, 1, 0})
+                       .Chunk("exTR", {1, 2, 3})
+                       .Chunk("bKGD", {1})
+                       .ImageData(test::Deflate({0, 0, 1}))
+                       .Chunk("zTXt", text(std::string("Title\0\0", 7)))
+                       .Chunk("iTXt", text(std::string("Author\0\0\0\0\0me", 13)))
+                       .End()
+                       .bytes();
+  std::ofstream(Path("in.png"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(in.data()), std::streamsize(in.size()));
+  std::ofstream(Path("two.ramps")) << "a 0\nb 1\n";
+  for (const std::string& command : {"convert " + Path("in.png") + " " + Path("out.png"),
+                                     "recolour --ramps " + Path("two.ramps") + " --swap a:b " +
+                                         Path("in.png") + " -o " + Path("out.png")}) {
+    SCOPED_TRACE(command);
+    ASSERT_NO_FATAL_FAILURE(Ok(command));
+    const Bytes out = ReadBytes(Path("out.png"));
+    std::vector<std::string> types;
+    for (const test::PngChunk& c : ChunksOf(out)) types.push_back(c.type);
+    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "cHRM", "sRGB", "iCCP", "tEXt", "PLTE",
+                                               "tRNS", "vpAg", "IDAT", "zTXt", "iTXt", "IEND"}));
+    for (const char* type : {"cHRM", "sRGB", "iCCP", "tEXt", "vpAg", "zTXt", "iTXt"})
+      EXPECT_EQ(Chunk(out, type), Chunk(in, type)) << type;
+    EXPECT_EQ(DecodeWithLibpng(out).error, "");
+  }
+}
+
 // The example sprite as a PNG, its red ramp swapped for sky-blue: the entries of red's shades
 // become sky-blue's (16 + 16k + shade), every other index stays, and the palette is the same.
 TEST_F(PngOutput, ASwapChangesOnlyTheSwappedIndices) {

@@ -69,7 +69,8 @@ Bytes ReadBytes(const std::string& path) {
 }
 
 // Red shade i (of 5) becomes blue shade round(i * 2 / 4): 0, 1, 1, 2, 2; blue (of 3) becomes
-// red shade round(i * 4 / 2): 0, 2, 4. Alpha and every other colour stay, byte for byte.
+// red shade round(i * 4 / 2): 0, 2, 4. Alpha and every other colour stay, byte for byte, and so
+// does every wholly transparent pixel, which shows no colour.
 TEST_F(TrueColourCli, AnRgbaSpriteSwapsThroughThePaletteFileAndLayout) {
   struct Case {
     const char* swap;
@@ -94,7 +95,7 @@ TEST_F(TrueColourCli, AnRgbaSpriteSwapsThroughThePaletteFileAndLayout) {
     for (size_t p = 0; p < in.rgba.size() / 4; ++p) {
       RGB want = {in.rgba[4 * p], in.rgba[4 * p + 1], in.rgba[4 * p + 2]};
       for (const auto& [from, to] : c.entries)
-        if (want == kPalette[from]) {
+        if (want == kPalette[from] && in.rgba[4 * p + 3] != 0) {
           want = kPalette[to];
           break;
         }
@@ -278,12 +279,96 @@ TEST_F(TrueColourCli, SaysWhenNothingCouldMatchAndWritesTheFileUnchanged) {
   EXPECT_TRUE(fs::exists(Path("b.png")));
 }
 
+// A wholly transparent pixel of an RGBA or grey-and-alpha file shows no colour: a swap leaves it
+// as it is, `info --ramps` counts it for no ramp, and when only such pixels are of the source
+// ramp the file is written unchanged with the warning. Two pixels a file: the first of the
+// source ramp behind alpha 0, the second of the source ramp or not.
+TEST_F(TrueColourCli, WhollyTransparentPixelsShowNoColour) {
+  std::ofstream(Path("grey.ramps")) << "dark 0-3\nlight 4-7\n";
+  const std::string hex = "--palette " + Path("sprite.hex");
+  struct Case {
+    const char* name;
+    int colorType;
+    std::string palette, ramps, swap;
+    Bytes row;      // the two pixels' samples, alpha last
+    Bytes written;  // the second pixel's samples as written
+    std::string census;
+    bool unchanged;
+  };
+  const RGB red0 = kPalette[0], red1 = kPalette[1], blue0 = kPalette[5], outline = kPalette[8];
+  const Case cases[] = {
+      {"RgbaOnlyHidden",
+       6,
+       hex,
+       Path("sprite.ramps"),
+       "red:blue",
+       {red1[0], red1[1], red1[2], 0, outline[0], outline[1], outline[2], 255},
+       {outline[0], outline[1], outline[2], 255},
+       "ramps red 0, blue 0",
+       true},
+      {"RgbaBoth",
+       6,
+       hex,
+       Path("sprite.ramps"),
+       "red:blue",
+       {red1[0], red1[1], red1[2], 0, red0[0], red0[1], red0[2], 128},
+       {blue0[0], blue0[1], blue0[2], 128},
+       "ramps red 1, blue 0",
+       false},
+      // Grey entries are the greys themselves: dark shade 2 of 4 becomes light shade 2, grey 6.
+      {"GreyOnlyHidden",
+       4,
+       "",
+       Path("grey.ramps"),
+       "dark:light",
+       {1, 0, 200, 255},
+       {200, 255},
+       "ramps dark 0, light 0",
+       true},
+      {"GreyBoth",
+       4,
+       "",
+       Path("grey.ramps"),
+       "dark:light",
+       {1, 0, 2, 17},
+       {6, 17},
+       "ramps dark 1, light 0",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes raw = {0};  // filter: none
+    raw.insert(raw.end(), c.row.begin(), c.row.end());
+    const Bytes png =
+        test::PngBuilder().Header(2, 1, 8, c.colorType).ImageData(test::Deflate(raw)).End().bytes();
+    std::ofstream(Path("in.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    const test::CliResult r = Run("recolour " + c.palette + " --ramps " + c.ramps + " --swap " +
+                                  c.swap + " " + Path("in.png") + " -o " + Path("out.png"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string ramp = c.swap.substr(0, c.swap.find(':'));
+    EXPECT_EQ(r.err, c.unchanged ? Path("in.png") + ": no pixel shows the " + ramp +
+                                       " ramp; written unchanged\n"
+                                 : "");
+    const test::LibpngImage out = test::DecodeWithLibpng(ReadBytes(Path("out.png")));
+    ASSERT_EQ(out.error, "");
+    EXPECT_EQ(out.colorType, c.colorType);
+    // The first pixel as it was, whatever its colour.
+    Bytes want(c.row.begin(), c.row.begin() + std::ptrdiff_t(c.row.size() / 2));
+    want.insert(want.end(), c.written.begin(), c.written.end());
+    EXPECT_EQ(out.samples, want);
+    const test::CliResult info =
+        Run("info --ramps=" + c.ramps + " " + c.palette + " " + Path("in.png"));
+    EXPECT_NE(info.out.find(c.census), std::string::npos) << info.out;
+  }
+}
+
 TEST_F(TrueColourCli, InfoCountsThePixelsOfEachRamp) {
   const test::CliResult r = Run("info --ramps=" + Path("sprite.ramps") + " --palette " +
                                 Path("sprite.hex") + " " + Path("sprite.png"));
   ASSERT_EQ(r.status, 0) << r.err;
-  // 60 pixels over 12 colours: each colour 5 times.
-  EXPECT_NE(r.out.find("; ramps red 25, blue 15\n"), std::string::npos) << r.out;
+  // 60 pixels over 12 colours: each colour 5 times, once wholly transparent.
+  EXPECT_NE(r.out.find("; ramps red 20, blue 12\n"), std::string::npos) << r.out;
   const test::CliResult none = Run("info --ramps " + Path("sprite.png"));
   EXPECT_NE(none.out.find("ramps: has no palette"), std::string::npos) << none.out;
 }
@@ -328,6 +413,15 @@ TEST_F(TrueColourCli, PaletteCommandWritesEveryKindAndRefusesBadInput) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, Path("bad.pal") + ":4: the count says 3 colours, the file holds 1\n");
   EXPECT_EQ(Run("palette " + Path("sprite.hex") + " -o " + Path("x.txt")).status, 2);
+  // Alpha that a kind cannot hold is dropped with one line, and the command succeeds.
+  std::ofstream(Path("glass.gpl")) << "GIMP Palette\nChannels: RGBA\n255 0 0 128 Red\n0 0 0 255\n";
+  const test::CliResult dropped = Run("palette " + Path("glass.gpl") + " -o " + Path("glass.pal"));
+  EXPECT_EQ(dropped.status, 0);
+  EXPECT_EQ(dropped.err, Path("glass.pal") +
+                             ": the alpha of 1 colour is dropped; a JASC palette holds no alpha\n");
+  const test::CliResult kept = Run("palette " + Path("glass.gpl") + " -o " + Path("glass.png"));
+  EXPECT_EQ(kept.status, 0);
+  EXPECT_EQ(kept.err, "");
 }
 
 }  // namespace

@@ -69,10 +69,14 @@ TEST_P(PreviewPage, DrawsEachRowAsVariantsWritesIt) {
     const test::Rgba expected = test::Shown(variant);
     const test::Bytes drawn = FromHex(hex);
     ASSERT_EQ(drawn.size(), expected.pixels.size());
-    for (size_t p = 0; p < drawn.size(); ++p)
+    for (size_t p = 0; p < drawn.size(); ++p) {
+      // A wholly transparent pixel shows no colour: variants leave its own, the table has the
+      // swapped one, and neither is seen.
+      if (p % 4 != 3 && expected.pixels[p | 3] == 0) continue;
       ASSERT_EQ(int(drawn[p]), int(expected.pixels[p]))
           << "pixel " << p / 4 % size_t(expected.width) << "," << p / 4 / size_t(expected.width)
           << " sample " << p % 4;
+    }
   }
   EXPECT_EQ(k, kRampCount);
 

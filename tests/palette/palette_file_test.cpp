@@ -130,7 +130,28 @@ INSTANTIATE_TEST_SUITE_P(
                     Lines("GIMP Palette\n", 257),
                     {},
                     "a.gpl:258: more than 256 colours"},
-        PaletteCase{"Empty", "a.gpl", "", {}, "a.gpl:1: expected 'GIMP Palette'"}),
+        PaletteCase{"Empty", "a.gpl", "", {}, "a.gpl:1: expected 'GIMP Palette'"},
+        // R G B A and the name under "Channels: RGBA"; the first wholly transparent entry is
+        // the one an .act or a PNG key keeps.
+        PaletteCase{"Rgba", "a.gpl",
+                    "GIMP Palette\nName: Glass\nChannels: RGBA\n255 0 0 255 Red\n0 128 0 0\n1 2 "
+                    "3 128\tx y\n",
+                    kRgb, "", 1},
+        PaletteCase{"RgbaWithoutAlpha",
+                    "a.gpl",
+                    "GIMP Palette\nChannels: RGBA\n255 0 0 255\n0 128 0\n",
+                    {},
+                    "a.gpl:4: expected R G B A [name]"},
+        PaletteCase{"UnknownChannels",
+                    "a.gpl",
+                    "GIMP Palette\nChannels: CMYK\n1 2 3 4\n",
+                    {},
+                    "a.gpl:2: channels 'CMYK'; expected RGB or RGBA"},
+        PaletteCase{"ChannelsAfterAColour",
+                    "a.gpl",
+                    "GIMP Palette\n1 2 3\nChannels: RGBA\n",
+                    {},
+                    "a.gpl:3: Channels: after the first colour"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -292,6 +313,60 @@ TEST_F(PaletteFiles, EveryWriterReadsBackTheSameColours) {
       }
     }
   }
+}
+
+// A GIMP palette as editors write them: names with their own spacing, comments between the
+// colours, an alpha a colour; a GIMP palette written from it is the same text (the writer's
+// tabs aside), and every kind keeps of it what it can hold.
+constexpr const char* kGlassGpl =
+    "GIMP Palette\r\n"
+    "Name: Stained  glass\r\n"
+    "Columns: 4\r\n"
+    "Channels: RGBA\r\n"
+    "# Made by hand\r\n"
+    "255   0   0 128\tRed  glass\r\n"
+    "  0   0   0   0\r\n"
+    "#  lead\r\n"
+    " 10  20  30 255\tLead (dark)  \r\n";
+
+TEST_F(PaletteFiles, AGimpPaletteKeepsItsNamesCommentsAndAlphas) {
+  const TPaletteFile glass = ReadPaletteBytes(kGlassGpl, "glass.gpl");
+  EXPECT_EQ(glass.name, "Stained  glass");
+  EXPECT_EQ(glass.colours, (Colours{{255, 0, 0, 0}, {0, 0, 0, 0}, {10, 20, 30, 0}}));
+  EXPECT_EQ(glass.colourNames, (std::vector<std::string>{"Red  glass", "", "Lead (dark)"}));
+  EXPECT_EQ(glass.alphas, (std::vector<uint8_t>{128, 0, 255}));
+  EXPECT_EQ(glass.comments, (std::vector<TPaletteComment>{{0, " Made by hand"}, {2, "  lead"}}));
+  // An unnamed colour is written under its hex value, as before.
+  EXPECT_EQ(PaletteBytes(glass, PaletteKind::Gpl),
+            "GIMP Palette\nName: Stained  glass\nColumns: 4\nChannels: RGBA\n# Made by hand\n"
+            "255   0   0 128\tRed  glass\n  0   0   0   0\t#000000\n#  lead\n"
+            " 10  20  30 255\tLead (dark)\n");
+
+  // A PNG strip keeps every alpha in tRNS; an .act its first wholly transparent entry.
+  WritePaletteFile(glass, Path("glass.png"));
+  const TPaletteFile strip = ReadPaletteFile(Path("glass.png"));
+  EXPECT_EQ(strip.colours, glass.colours);
+  EXPECT_EQ(strip.alphas, glass.alphas);
+  WritePaletteFile(glass, Path("glass.act"));
+  EXPECT_EQ(ReadPaletteFile(Path("glass.act")).transparentIndex, 1);
+
+  const std::pair<PaletteKind, std::string> dropped[] = {
+      {PaletteKind::Gpl, ""},
+      {PaletteKind::Image, ""},
+      {PaletteKind::JascPal, "the alpha of 2 colours is dropped; a JASC palette holds no alpha"},
+      {PaletteKind::RiffPal, "the alpha of 2 colours is dropped; a RIFF palette holds no alpha"},
+      {PaletteKind::Hex, "the alpha of 2 colours is dropped; a .hex palette holds no alpha"},
+      {PaletteKind::Act,
+       "the alpha of 1 colour is dropped; an .act holds one transparent entry (1)"}};
+  for (const auto& [kind, line] : dropped) EXPECT_EQ(DroppedAlpha(glass, kind), line);
+  // Opaque colours lose nothing anywhere; an .act's transparent entry is alpha in a GIMP one.
+  TPaletteFile opaque = glass;
+  opaque.alphas.clear();
+  opaque.transparentIndex.reset();
+  EXPECT_EQ(DroppedAlpha(opaque, PaletteKind::Hex), "");
+  const TPaletteFile act = ReadPaletteBytes(Act(std::pair{3, 1}), "a.act");
+  EXPECT_EQ(ReadPaletteBytes(PaletteBytes(act, PaletteKind::Gpl), "a.gpl").alphas,
+            (std::vector<uint8_t>{255, 0, 255}));
 }
 
 TEST_F(PaletteFiles, AnImageGivesItsPaletteOrItsDistinctColoursInReadingOrder) {

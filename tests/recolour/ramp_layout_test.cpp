@@ -99,7 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xEF\xBB\xBF# mine\r\n\r\n\tsea\t海\t1-2 # the sea\r\n  sky 0\r\n",
                    {{"sea", "海", {1, 2}, 0}, {"sky", "sky", {0}, 0}}},
         GoodLayout{
-            "CaptionWithColon", "a Skin: light 1,255\n", {{"a", "Skin: light", {1, 255}, 0}}}),
+            "CaptionWithColon", "a Skin: light 1,255\n", {{"a", "Skin: light", {1, 255}, 0}}},
+        // Spaces beside the commas belong to the list, which is read as written.
+        GoodLayout{"SpacesAfterCommas", "red\t1, 6, 12\n", {{"red", "red", {1, 6, 12}, 0}}},
+        GoodLayout{"SpacesAroundCommasAfterACaptionWithAComma",
+                   "a Dark red, 1 ,2, 3-4\n",
+                   {{"a", "Dark red,", {1, 2, 3, 4}, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BadLayout {
@@ -135,6 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadLayout{"EmptyItem", "a 1,,2\n", "my.ramps:1: not an entry or range of entries: ''"},
         BadLayout{"HalfRange", "a 1-\n", "my.ramps:1: not an entry or range of entries: '1-'"},
         BadLayout{"Negative", "a -1\n", "my.ramps:1: not an entry or range of entries: '-1'"},
+        // Entries without their commas would otherwise be a caption and a one-entry ramp.
+        BadLayout{"EntriesWithoutCommas", "a 1 6 12\n",
+                  "my.ramps:1: '1' reads as entries, not a caption; separate the entries with "
+                  "commas"},
+        BadLayout{"ListBrokenAfterACaption", "a Red 1, 6 12\n",
+                  "my.ramps:1: '1,' reads as entries, not a caption; separate the entries with "
+                  "commas"},
+        BadLayout{"TrailingComma", "a 1, 6,\n", "my.ramps:1: not an entry or range of entries: ''"},
         BadLayout{"NotUtf8", "a \xC3\x28 1\n", "my.ramps:1: not UTF-8 text"},
         BadLayout{"ControlCharacter", "a 1\nb\x01c 2\n",
                   "my.ramps:2: a control character or byte-order mark in a name"},

@@ -1,6 +1,7 @@
 // The shade map against the comparisons it stands for: the same pixels, bit for bit, in every
-// pixel layout, for random images and selections; and the bits beside a pixel's colour (a 32-bit
-// pixel's fourth byte, what lies outside the masks) as the file had them, on either road.
+// pixel layout, for random images and selections, with and without pixels hidden by alpha; and
+// the bits beside a pixel's colour (a 32-bit pixel's fourth byte, what lies outside the masks)
+// as the file had them, on either road.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -49,6 +50,18 @@ std::vector<uint32_t> SpareOfEveryPixel(const TBitmapImage& image) {
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x) out.push_back(RawPixel(image, x, y) & spare);
   return out;
+}
+
+// A pixel's bits as they stand in its row: an index, or a raw value read little-endian.
+uint32_t PixelValue(const TBitmapImage& image, int x, int y) {
+  const int bits = image.bitsPerPixel;
+  if (bits >= 8) {
+    uint32_t v = 0;
+    for (int b = 0; b < bits / 8; ++b) v |= uint32_t(image.Row(y)[x * (bits / 8) + b]) << (8 * b);
+    return v;
+  }
+  const int per = 8 / bits, shift = 8 - bits * (x % per + 1);
+  return (image.Row(y)[x / per] >> shift) & ((1u << bits) - 1);
 }
 
 // The bytes after the last whole byte of pixels in each row.
@@ -149,6 +162,13 @@ TEST_P(ShadeMapAgrees, WithComparingEveryShadeThroughTheCanvas) {
     before.SetImage(std::move(image));
 
     const int source = int(pick(13)), target = round == 5 ? source : int(pick(13));
+    // Every other round, a third of the pixels wholly transparent: they must keep their bits.
+    TBitmap hidden;
+    hidden.SetImage(MakeImage(pf8bit, before.Width(), before.Height()));
+    for (int y = 0; y < before.Height(); ++y)
+      for (int x = 0; x < before.Width(); ++x)
+        hidden.MutableImage().Row(y)[x] = pick(3) == 0 ? 255 : uint8_t(pick(255));
+    const bool masked = round % 2 == 0;
     TPixelBytes results[3];
     int i = 0;
     for (DispatchMode mode :
@@ -159,9 +179,17 @@ TEST_P(ShadeMapAgrees, WithComparingEveryShadeThroughTheCanvas) {
       host.due = DueFor(mode);
       TPaletteTable copy = table;
       TRecolourPass pass(host, copy);
+      pass.SetHiddenPixels(masked ? &hidden : nullptr);
       pass.Run(before);
       ASSERT_EQ(host.completions, 1);
       results[i++] = host.result.Image().pixels;
+      for (int y = 0; masked && y < before.Height(); ++y) {
+        for (int x = 0; x < before.Width(); ++x) {
+          if (hidden.Image().Row(y)[x] == 255) {
+            EXPECT_EQ(PixelValue(host.result.Image(), x, y), PixelValue(before.Image(), x, y));
+          }
+        }
+      }
       EXPECT_EQ(SpareOfEveryPixel(host.result.Image()), SpareOfEveryPixel(before.Image()));
       EXPECT_EQ(Padding(host.result.Image()), Padding(before.Image()));
     }
