@@ -44,6 +44,10 @@ void TfrmMain::LoadIntoBefore(const std::string& name) {
   beforeOwnPalette_ = HasOwnPalette(file);
   beforeAlphaSource_ = file.AlphaMask() ? std::move(loaded) : nullptr;
   ShowRampColoursOf(file.image);
+  if (const int missing = file.image.Image().missingRows; missing > 0) {
+    platform_.messages.ShowMessage(FormatMessage(
+        kPixelDataShort, {name, std::to_string(file.image.Height()), std::to_string(missing)}));
+  }
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
