@@ -234,7 +234,7 @@ std::unique_ptr<TBitmapImage> ReadBmp(TStream& stream, TRleRead rle) {
                           h.bits == 16 || h.bits == 24 || h.bits == 32;
   if (!knownDepth) Invalid("bit count " + Num(h.bits));
   if (h.compression == kBiBitfields && h.bits != 16 && h.bits != 32)
-    Invalid("compression 3 (bit fields) at " + Num(h.bits) + " bits a pixel");
+    Invalid("bit-field masks at a bit count of " + Num(h.bits));
   CheckSize(h, h.bits);
 
   BmpHeader header = h;
