@@ -208,16 +208,6 @@ std::string FolderOf(const std::string& name) {
   return slash == 0 ? "/" : name.substr(0, slash);
 }
 
-// What stops a file being made under `name` when its folder is the cause, else empty.
-std::string WhyNotCreated(const std::string& name) {
-  const std::string folder = FolderOf(name);
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0)
-    return errno == ENOENT ? "no folder " + folder : "the folder " + folder + " cannot be reached";
-  if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
-  return {};
-}
-
 // Cleared once a folder or the system shows it has no unnamed files to link.
 std::atomic<bool> unnamedFiles = true;
 
@@ -260,6 +250,15 @@ std::string MakeBeside(const std::string& target,
 }
 
 }  // namespace
+
+std::string WhyNotCreated(const std::string& name) {
+  const std::string folder = FolderOf(name);
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0)
+    return errno == ENOENT ? "no folder " + folder : "the folder " + folder + " cannot be reached";
+  if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
+  return {};
+}
 
 void SaveFileReplacing(const std::string& name, const std::function<void(TStream&)>& write) {
   const auto cannotCreate = [&] {

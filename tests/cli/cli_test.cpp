@@ -317,6 +317,8 @@ TEST_F(CliOutput, SaysWhatIsWrong) {
        Path("s.bmp") + ": the swap red:red changes nothing; written unchanged\n"},
       {"convert " + Path("s.bmp") + " " + Path("none/o.bmp"), 1,
        "ファイル " + Path("none/o.bmp") + " を作成できません (no folder " + Path("none") + ")\n"},
+      {"palette " + Path("p.gpl") + " -o " + Path("none/o.gpl"), 1,
+       Path("none/o.gpl") + ": cannot be written: no folder " + Path("none") + "\n"},
       {"palette --riff " + Path("p.gpl") + " -o " + Path("o.gpl"), 2,
        "--riff: writes .pal files only, not " + Path("o.gpl")},
       {"info " + Path("cut.png"), 1,
