@@ -67,6 +67,10 @@ void TfrmMain::LoadIntoBefore(const std::string& name) {
   ShowRampColoursOf(file.image);
   if (file.png && !PngChecksumsHold(name))
     platform_.messages.ShowMessage(FileMessage(kDamagedFile, name, kBadChecksums));
+  if (const int missing = file.image.Image().missingRows; missing > 0) {
+    platform_.messages.ShowMessage(FormatMessage(
+        kPixelDataShort, {name, std::to_string(file.image.Height()), std::to_string(missing)}));
+  }
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {

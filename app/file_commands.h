@@ -37,6 +37,12 @@ inline constexpr const char* kDamagedFile = "ファイルが壊れています�
 inline constexpr const char* kBadChecksums =
     "チェックサムの合わないチャンクがあります。\n読み込めた分を表示します。";
 
+// Shown once the picture of a BMP whose pixel data stop early is in "Before": the file, its
+// rows, and how many of them the data did not reach (left at 0, as the reader leaves them).
+inline constexpr const char* kPixelDataShort =
+    "ファイル %s の画素データは途中で終わっています。%s 行のうち %s 行が足りないため、値 0 で"
+    "埋めました。";
+
 // The file a drop brings: the first of its URLs when that is a local file, else none.
 std::optional<std::string> DroppedFile(const QMimeData& data);
 

@@ -17,6 +17,7 @@
 
 #include "cli/folder_walk.h"
 #include "cli/progress_line.h"
+#include "image/exceptions.h"
 
 namespace tinct {
 
@@ -101,7 +102,7 @@ void RunJob(const BatchJob& job, size_t index, unsigned worker, TJobReport& repo
   try {
     job(index, worker, report);
   } catch (const std::exception& e) {
-    report.Error(e.what());
+    report.Error(WithReason(e));
   }
 }
 
@@ -259,7 +260,7 @@ int RunInputBatch(const TBatchInputs& inputs, const BatchOptions& options, const
         try {
           job(input, worker, report);
         } catch (const std::exception& e) {
-          report.Error(input.path + ": " + e.what());
+          report.Error(input.path + ": " + WithReason(e));
         }
       });
 }

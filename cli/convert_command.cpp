@@ -5,6 +5,7 @@
 
 #include "cli/file_batch.h"
 #include "cli/open_file.h"
+#include "image/exceptions.h"
 
 namespace tinct {
 
@@ -41,14 +42,14 @@ int RunConvert(const ConvertOptions& options) {
   try {
     LoadAsOpenCommand(name, input);
   } catch (const std::exception& e) {
-    std::cerr << name << ": " << e.what() << "\n";
+    std::cerr << name << ": " << WithReason(e) << "\n";
     return 1;
   }
   try {
     SaveByName(input.image, &input, options.files[1],
                OneOutputPngOptions(options.png, options.batch));
   } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
+    std::cerr << WithReason(e) << "\n";
     return 1;
   }
   return 0;

@@ -59,7 +59,10 @@ int RunFileBatch(const FileBatch& batch) {
       inputs, batch.batch, [&](const TBatchInput& input, unsigned worker, TJobReport& report) {
         TFileJob& job = jobs[worker];
         const fs::path output = outputOf(input);
-        LoadAsOpenCommand(input.path, input.kind, job.loaded, job.bytes);
+        if (const std::string note =
+                LoadAsOpenCommand(input.path, input.kind, job.loaded, job.bytes);
+            !note.empty())
+          report.Warning(note);
         if (output.parent_path() != job.madeFolder) {
           fs::create_directories(output.parent_path());
           job.madeFolder = output.parent_path();

@@ -239,9 +239,9 @@ int RunInfo(const InfoOptions& options) {
     try {
       LoadAsOpenCommand(name, file);
     } catch (const std::exception& e) {
-      std::cerr << name << ": " << e.what() << "\n";
+      std::cerr << name << ": " << WithReason(e) << "\n";
       status = 1;
-      if (options.json) json.Add(JsonObject().Str("file", name).Str("error", e.what()));
+      if (options.json) json.Add(JsonObject().Str("file", name).Str("error", WithReason(e)));
       continue;
     }
     const ImageFacts f = FactsOf(file.image);
@@ -253,7 +253,7 @@ int RunInfo(const InfoOptions& options) {
       try {
         ramps = "; " + RampsLine(file, options.ramps, rampsJson);
       } catch (const std::exception& e) {
-        std::cerr << name << ": " << e.what() << "\n";
+        std::cerr << name << ": " << WithReason(e) << "\n";
         status = 1;
       }
     }

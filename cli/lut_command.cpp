@@ -12,6 +12,7 @@
 #include "cli/palette_lut.h"
 #include "cli/recolour_command.h"
 #include "image/bitmap.h"
+#include "image/exceptions.h"
 #include "png/orb_png.h"
 #include "recolour/ramp_layout.h"
 
@@ -177,7 +178,7 @@ int RunLut(const LutOptions& options) {
     SaveLut(lut, options, options.output, options.png);
     if (!options.index.empty()) SaveIndexMap(map, alphas.pixels, options.index, options.png);
   } catch (const std::exception& e) {
-    std::cerr << options.input << ": " << e.what() << "\n";
+    std::cerr << options.input << ": " << WithReason(e) << "\n";
     return 1;
   }
   return 0;

@@ -1,24 +1,52 @@
 #include "cli/open_file.h"
 
 #include <CLI/CLI.hpp>
+#include <iostream>
 
+#include "image/bmp_io.h"
+#include "image/stream.h"
 #include "png/orb_png.h"
 
 namespace tinct {
 
-void LoadAsOpenCommand(const std::string& name, TLoadedFile& file) {
-  std::vector<uint8_t> bytes;
-  LoadAsOpenCommand(name, ImageFormatOf(name), file, bytes);
+namespace {
+
+// The window keeps a run-length-encoded file in direct colour beside its colour table; read
+// again from the bytes it keeps, it is the palette image it holds.
+void KeepRleIndices(TBitmap& image) {
+  const std::vector<uint8_t>& file = image.Image().keptFile;
+  if (file.empty()) return;
+  TBorrowedMemoryStream bytes(file);
+  image.SetImage(ReadBmp(bytes, TRleRead::Indices));
 }
 
-void LoadAsOpenCommand(const std::string& name, ImageFormat format, TLoadedFile& file,
-                       std::vector<uint8_t>& bytes) {
+std::string MissingRowsNote(const std::string& name, const TBitmap& image) {
+  const TBitmapImage& held = image.Image();
+  if (held.missingRows == 0) return {};
+  return name + ": the pixel data stop early: " + std::to_string(held.missingRows) + " of " +
+         std::to_string(held.height) + " rows are missing, left " +
+         (held.Indexed() ? "at index 0" : "black");
+}
+
+}  // namespace
+
+void LoadAsOpenCommand(const std::string& name, TLoadedFile& file) {
+  std::vector<uint8_t> bytes;
+  if (const std::string note = LoadAsOpenCommand(name, ImageFormatOf(name), file, bytes);
+      !note.empty())
+    std::cerr << note << "\n";
+}
+
+std::string LoadAsOpenCommand(const std::string& name, ImageFormat format, TLoadedFile& file,
+                              std::vector<uint8_t>& bytes) {
   TLoadedFile loaded;
   LoadInFormat(name, format, loaded, bytes);
   if (loaded.png && loaded.image.Empty()) throw ENoImageData();
+  if (!loaded.png) KeepRleIndices(loaded.image);
   file.name = loaded.name;
   file.image.Assign(&loaded.image);
   file.png = std::move(loaded.png);
+  return MissingRowsNote(name, file.image);
 }
 
 const TBitmap* PixelAlphaMask(const TLoadedFile& file) {

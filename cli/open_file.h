@@ -24,11 +24,15 @@ class ENoImageData : public Exception {
 };
 
 // LoadByName, and a PNG without image data fails with ENoImageData and leaves `file` as it was.
+// A run-length-encoded BMP, which the window holds in direct colour, is the palette image it
+// holds: its indices and colour table as the file has them. What the window reads without a
+// word but a user should know (a BMP whose pixel data stop early) is said on stderr.
 void LoadAsOpenCommand(const std::string& name, TLoadedFile& file);
 // The same in a format the caller chose (LoadInFormat), the file read into `bytes`, which a
-// batch's job keeps from one input to the next.
-void LoadAsOpenCommand(const std::string& name, ImageFormat format, TLoadedFile& file,
-                       std::vector<uint8_t>& bytes);
+// batch's job keeps from one input to the next. Answers the line to tell instead of printing
+// it (empty when there is none), for a batch to give as the file's warning.
+[[nodiscard]] std::string LoadAsOpenCommand(const std::string& name, ImageFormat format,
+                                            TLoadedFile& file, std::vector<uint8_t>& bytes);
 
 // The mask of the pixels a PNG's alpha leaves wholly transparent (255), where that alpha is each
 // pixel's own (grey with alpha, RGBA); null for any other file. A palette's alphas belong to its

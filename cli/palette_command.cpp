@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/open_file.h"
+#include "image/exceptions.h"
 #include "palette/palette_file.h"
 
 namespace tinct {
@@ -23,6 +24,10 @@ void AddPaletteCommand(CLI::App& app, PaletteOptions& options) {
                                        : "not a .gpl, .pal, .hex, .act or .png name: " + s;
       });
   cmd->add_flag("--riff", options.riff, "write .pal as a RIFF palette instead of JASC text");
+  cmd->callback([&options] {
+    if (options.riff && WrittenKindOf(options.output, true) != PaletteKind::RiffPal)
+      throw CLI::ValidationError("--riff", "writes .pal files only, not " + options.output);
+  });
 }
 
 int RunPalette(const PaletteOptions& options) {
@@ -40,7 +45,7 @@ int RunPalette(const PaletteOptions& options) {
     }
   } catch (const std::exception& e) {
     // The palette library names the file at fault itself.
-    std::cerr << e.what() << "\n";
+    std::cerr << WithReason(e) << "\n";
     return 1;
   }
   return 0;

@@ -11,6 +11,7 @@
 #include "cli/open_file.h"
 #include "image/bitmap.h"
 #include "palette/palette_file.h"
+#include "image/exceptions.h"
 #include "recolour/recolour_pass.h"
 
 namespace tinct {
@@ -97,6 +98,10 @@ RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
   if (maps) pass.ShareShadeMaps(*maps);
   pass.SetHiddenPixels(hidden);
   for (size_t i = 0; i < swaps.size(); ++i) {
+    if (swaps[i].from == swaps[i].to && !swaps[i].colour) {
+      report.idle.push_back(swaps[i].from);
+      continue;
+    }
     host.swap = swaps[i];
     host.step = std::to_string(i + 1) + "/" + std::to_string(swaps.size());
     pass.Run(image);
@@ -136,15 +141,22 @@ RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> 
 std::string ReportLine(const std::string& name, const RecolourReport& report,
                        const TRampLayout& layout) {
   if (report.needsPalette) return name + ": " + kNeedsPalette + "; written unchanged";
-  if (report.unshown.empty()) return {};
+  std::string line;
+  for (size_t i = 0; i < report.idle.size(); ++i) {
+    const std::string& key = layout.Ramp(report.idle[i]).key;
+    const std::string said = "the swap " + key + ":" + key + " changes nothing";
+    if (line.find(said) == std::string::npos) line += (line.empty() ? "" : "; ") + said;
+  }
   std::string ramps;
   for (size_t i = 0; i < report.unshown.size(); ++i) {
     const std::string& key = layout.Ramp(report.unshown[i]).key;
     if (ramps.find(key) != std::string::npos) continue;
     ramps += (ramps.empty() ? "" : i + 1 == report.unshown.size() ? " or " : ", ") + key;
   }
-  return name + ": no pixel shows the " + ramps + " ramp" +
-         (report.unchanged ? "; written unchanged" : "");
+  if (!ramps.empty())
+    line += std::string(line.empty() ? "" : "; ") + "no pixel shows the " + ramps + " ramp";
+  if (line.empty()) return {};
+  return name + ": " + line + (report.unchanged ? "; written unchanged" : "");
 }
 
 void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
@@ -208,7 +220,7 @@ int RunRecolour(const RecolourOptions& options) {
     if (const std::string line = ReportLine(input, report, options.ramps.layout); !line.empty())
       std::cerr << line << "\n";
   } catch (const std::exception& e) {
-    std::cerr << input << ": " << e.what() << "\n";
+    std::cerr << input << ": " << WithReason(e) << "\n";
     return 1;
   }
   return 0;

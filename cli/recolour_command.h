@@ -44,6 +44,7 @@ struct RecolourOptions {
 struct RecolourReport {
   bool needsPalette = false;  // no palette of its own and no --palette: nothing could match
   std::vector<int> unshown;   // source ramps of swaps that found no pixel, in swap order
+  std::vector<int> idle;      // ramps of swaps onto themselves, which were not run
   bool unchanged = false;     // no swap wrote a pixel
 };
 
@@ -70,12 +71,12 @@ RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> 
                             const TPngSaveOptions& options, TBitmap& result,
                             bool showProgress = false, TShadeMaps* maps = nullptr);
 
-// "hero.png: no pixel shows the red ramp; written unchanged", or nothing when every swap found
-// its ramp.
 // FROM:TO, each a colour of `layout` as tinct-cli names them, or TO a colour as #rrggbb; nothing
 // when the text is neither.
 std::optional<RampSwap> ParseSwap(const std::string& text, const TRampLayout& layout);
 
+// "hero.png: no pixel shows the red ramp; written unchanged" (and "the swap red:red changes
+// nothing" before it for a swap onto itself), or nothing when every swap found its ramp.
 std::string ReportLine(const std::string& name, const RecolourReport& report,
                        const TRampLayout& layout);
 

@@ -52,10 +52,12 @@ struct TVariantsJob {
 // Writes the input's variants, and the sheet when one is asked for. Returns the report line:
 // every variant finds the same pixels, so one line says it for all.
 std::string WriteVariants(const VariantsOptions& options, const TBatchInput& input,
-                          TVariantsJob& job) {
+                          TVariantsJob& job, TJobReport& loadReport) {
   const int from = options.fromIndex;
   const int count = options.ramps.layout.Count();
-  LoadAsOpenCommand(input.path, input.kind, job.input, job.bytes);
+  if (const std::string note = LoadAsOpenCommand(input.path, input.kind, job.input, job.bytes);
+      !note.empty())
+    loadReport.Warning(note);
   if (job.tiles.empty()) job.tiles = std::vector<TBitmap>(size_t(count));  // no copy of a bitmap
   job.tiles[size_t(from)].Assign(&job.input.image);
   std::string report;
@@ -130,7 +132,8 @@ int RunVariants(const VariantsOptions& options) {
   std::vector<TVariantsJob> jobs(BatchWorkers(options.batch, inputs.files.size()));
   return RunInputBatch(
       inputs, options.batch, [&](const TBatchInput& input, unsigned worker, TJobReport& report) {
-        if (const std::string line = WriteVariants(options, input, jobs[worker]); !line.empty())
+        if (const std::string line = WriteVariants(options, input, jobs[worker], report);
+            !line.empty())
           report.Warning(line);
       });
 }

@@ -84,6 +84,7 @@ struct TBitmapImage {
   uint32_t colorsUsed = 0;
   uint32_t colorsImportant = 0;
   std::vector<uint8_t> keptFile;  // a run-length-encoded file as read
+  int missingRows = 0;            // rows a BMP file's pixel data ended before, left at 0
 
   PixelLayout Layout() const;
   bool Indexed() const { return bitsPerPixel <= 8; }

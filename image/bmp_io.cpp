@@ -16,6 +16,7 @@ namespace {
 constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t kMaxTableEntries = 256;
 
 uint16_t Le16(const uint8_t* p) {
   return uint16_t(p[0] | (p[1] << 8));
@@ -24,8 +25,21 @@ uint32_t Le32(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-[[noreturn]] void Invalid() {
-  throw EInvalidGraphic(msg::kInvalidBitmap);
+// The message is the one the window shows; the reason says what in the file is wrong.
+[[noreturn]] void Invalid(const std::string& reason) {
+  throw EInvalidGraphic(msg::kInvalidBitmap, reason);
+}
+
+std::string Num(int64_t v) {
+  return std::to_string(v);
+}
+
+// Reads one part of the file; one that runs past the file's end fails as the stream does,
+// naming the part.
+void ReadPart(TStream& stream, void* buffer, size_t count, const std::string& part) {
+  if (int64_t(count) > stream.Size() - stream.Position())
+    throw EReadError(msg::kStreamRead, part + ", past the file's end");
+  stream.ReadBuffer(buffer, count);
 }
 
 // The fields of either bitmap header, widened to the info header's.
@@ -48,13 +62,15 @@ struct BmpHeader {
 BmpHeader ReadHeader(TStream& stream, int64_t left) {
   BmpHeader h;
   // A file that ends inside its bitmap header is not a bitmap, whichever header it has.
-  if (left < 4) Invalid();
+  if (left < 4) Invalid("the file ends inside its bitmap header");
   uint8_t sizeBytes[4];
   stream.ReadBuffer(sizeBytes, 4);
   h.size = Le32(sizeBytes);
   // Headers too short to hold the info fields, or longer than the file, are refused before
   // anything is read from them.
-  if (h.size > uint64_t(left) || (h.size != kCoreHeaderSize && h.size < kInfoHeaderSize)) Invalid();
+  if (h.size > uint64_t(left)) Invalid("a header size of " + Num(h.size) + ", past the file's end");
+  if (h.size != kCoreHeaderSize && h.size < kInfoHeaderSize)
+    Invalid("a header size of " + Num(h.size));
   std::vector<uint8_t> bytes(h.size);  // offsets below count from the header's first byte
   stream.ReadBuffer(bytes.data() + 4, h.size - 4);
   const uint8_t* p = bytes.data();
@@ -88,12 +104,17 @@ TPixelFormat FormatOf(const BmpHeader& h) {
   return PixelFormatForBits(h.bits == 16 ? 15 : h.bits);
 }
 
+// A table of more than 256 entries (some writers store one) is read past them: no pixel value
+// reaches the rest.
 std::vector<TRGBQuad> ReadColorTable(TStream& stream, uint32_t count, bool core) {
   const size_t entryBytes = core ? 3 : 4;
-  std::vector<uint8_t> raw(count * entryBytes);
-  stream.ReadBuffer(raw.data(), raw.size());
-  std::vector<TRGBQuad> table(count);
-  for (uint32_t i = 0; i < count; ++i) {
+  const uint32_t kept = std::min<uint32_t>(count, kMaxTableEntries);
+  std::vector<uint8_t> raw(kept * entryBytes);
+  ReadPart(stream, raw.data(), raw.size(), "a colour table of " + Num(count) + " entries");
+  if (count > kept)
+    stream.SetPosition(stream.Position() + int64_t(count - kept) * int64_t(entryBytes));
+  std::vector<TRGBQuad> table(kept);
+  for (uint32_t i = 0; i < kept; ++i) {
     const uint8_t* e = raw.data() + i * entryBytes;
     table[i] = TRGBQuad{e[0], e[1], e[2], 0};
   }
@@ -118,8 +139,11 @@ void MoveToPixels(TStream& stream, int64_t start, int64_t total, uint32_t offBit
 }
 
 void CheckSize(const BmpHeader& h, int bits) {
-  if (h.width < 0 || h.height == INT32_MIN) Invalid();
-  if (!CheckedStoreSize(h.width, h.height < 0 ? -int64_t(h.height) : h.height, bits)) Invalid();
+  if (h.width < 0) Invalid("a width of " + Num(h.width));
+  if (h.height == INT32_MIN) Invalid("a height of " + Num(h.height));
+  const int64_t height = h.height < 0 ? -int64_t(h.height) : h.height;
+  if (!CheckedStoreSize(h.width, height, bits))
+    Invalid(Num(h.width) + " x " + Num(height) + " pixels, more than an image may hold");
 }
 
 std::unique_ptr<TBitmapImage> NewImage(const BmpHeader& h) {
@@ -134,11 +158,14 @@ std::unique_ptr<TBitmapImage> NewImage(const BmpHeader& h) {
   return image;
 }
 
-// Compression 1 or 2: the file is kept as read and decoded into the device format.
+// Compression 1 or 2: the file is kept as read and decoded into the device format, or into the
+// indices it holds.
 std::unique_ptr<TBitmapImage> ReadRle(TStream& stream, int64_t start, const BmpHeader& h,
-                                      uint32_t colorCount, uint32_t offBits) {
+                                      uint32_t colorCount, uint32_t offBits, TRleRead rle) {
   const int bits = h.compression == kBiRle8 ? 8 : 4;
-  if (h.bits != bits || h.height < 0) Invalid();
+  if (h.bits != bits)
+    Invalid("compression " + Num(h.compression) + " at " + Num(h.bits) + " bits a pixel");
+  if (h.height < 0) Invalid("run-length-encoded rows stored top row first");
   CheckSize(h, 32);
   const std::vector<TRGBQuad> table = ReadColorTable(stream, colorCount, false);
   MoveToPixels(stream, start, stream.Size(), offBits);
@@ -149,55 +176,71 @@ std::unique_ptr<TBitmapImage> ReadRle(TStream& stream, int64_t start, const BmpH
   stream.ReadBuffer(file.data(), file.size());
 
   auto image = NewImage(h);
-  image->format = pfDevice;
-  image->device = true;
-  image->bitsPerPixel = 32;
-  image->palette = PaletteFromColorTable(table);
+  if (rle == TRleRead::Indices) {
+    image->format = bits == 8 ? pf8bit : pf4bit;
+    image->device = false;
+    image->bitsPerPixel = bits;
+    image->colorTable = table;
+    image->colorTable.resize(std::min<size_t>(table.size(), size_t(1) << bits));
+  } else {
+    image->format = pfDevice;
+    image->device = true;
+    image->bitsPerPixel = 32;
+    image->palette = PaletteFromColorTable(table);
+  }
   AllocatePixels(*image);
   const size_t available = file.size() - size_t(pixelsAt);
   const size_t count = h.imageSize == 0 ? available : std::min<size_t>(h.imageSize, available);
-  if (image->HasPixels())
-    DecodeRle(std::span(file).subspan(size_t(pixelsAt), count), bits, table, *image);
-  image->keptFile = std::move(file);
+  if (image->HasPixels()) {
+    image->missingRows =
+        DecodeRle(std::span(file).subspan(size_t(pixelsAt), count), bits, table, *image);
+  }
+  // An indexed image is written as plain rows; the device one gives the file back unchanged.
+  if (rle == TRleRead::DeviceColour) image->keptFile = std::move(file);
   return image;
 }
 
 }  // namespace
 
-std::unique_ptr<TBitmapImage> ReadBmp(TStream& stream) {
+std::unique_ptr<TBitmapImage> ReadBmp(TStream& stream, TRleRead rle) {
   const int64_t start = stream.Position();
   const int64_t total = stream.Size();
   if (total <= start) return MakeImage(pfDevice, 0, 0);
 
   uint8_t fileHeader[kFileHeaderSize];
-  stream.ReadBuffer(fileHeader, sizeof fileHeader);
-  if (fileHeader[0] != 'B' || fileHeader[1] != 'M') Invalid();
+  ReadPart(stream, fileHeader, sizeof fileHeader, "the file header");
+  if (fileHeader[0] != 'B' || fileHeader[1] != 'M') Invalid("no \"BM\" at its start");
   const uint32_t offBits = Le32(fileHeader + 10);
 
   const BmpHeader h = ReadHeader(stream, total - stream.Position());
-  if (h.planes != 1) Invalid();
+  if (h.planes != 1) Invalid("planes " + Num(h.planes));
 
   // Colour-table entries: the declared count, or the full table of an indexed format.
   uint32_t colorCount = h.core() ? 0 : h.colorsUsed;
   if (colorCount == 0 && h.bits <= 8) colorCount = 1u << h.bits;
-  if (colorCount > 256) Invalid();
-  const uint32_t fullTable = colorCount;
+  // The table must lie inside the file: a count of millions is a damaged field, not a table.
+  const int64_t tableBytes = int64_t(colorCount) * (h.core() ? 3 : 4);
+  if (colorCount > kMaxTableEntries && tableBytes > total - stream.Position())
+    Invalid("a colour table of " + Num(colorCount) + " entries, past the file's end");
+  const uint32_t fullTable = std::min(colorCount, kMaxTableEntries);
   if (h.core()) colorCount = CoreTableEntries(fullTable, offBits);
 
   if (h.compression == kBiRle8 || h.compression == kBiRle4)
-    return ReadRle(stream, start, h, colorCount, offBits);
-  if (h.compression != kBiRgb && h.compression != kBiBitfields) Invalid();
+    return ReadRle(stream, start, h, colorCount, offBits, rle);
+  if (h.compression != kBiRgb && h.compression != kBiBitfields)
+    Invalid("compression " + Num(h.compression));
 
   const bool knownDepth = h.bits == 1 || h.bits == 2 || h.bits == 4 || h.bits == 8 ||
                           h.bits == 16 || h.bits == 24 || h.bits == 32;
-  if (!knownDepth) Invalid();
-  if (h.compression == kBiBitfields && h.bits != 16 && h.bits != 32) Invalid();
+  if (!knownDepth) Invalid("bit count " + Num(h.bits));
+  if (h.compression == kBiBitfields && h.bits != 16 && h.bits != 32)
+    Invalid("bit-field masks at a bit count of " + Num(h.bits));
   CheckSize(h, h.bits);
 
   BmpHeader header = h;
   if (h.size == kInfoHeaderSize && h.compression == kBiBitfields) {
     uint8_t masks[12];
-    stream.ReadBuffer(masks, sizeof masks);
+    ReadPart(stream, masks, sizeof masks, "the colour masks");
     header.masks = {Le32(masks), Le32(masks + 4), Le32(masks + 8)};
   }
   std::vector<TRGBQuad> table = ReadColorTable(stream, colorCount, h.core());
@@ -227,6 +270,9 @@ std::unique_ptr<TBitmapImage> ReadBmp(TStream& stream) {
   const uint64_t left = uint64_t(std::max<int64_t>(0, total - stream.Position()));
   const size_t count = size_t(std::min({declared, storeBytes, left}));
   if (count) stream.ReadBuffer(image->pixels.data(), count);
+  // The file ended before the rows did: the rows not read whole are missing.
+  if (count == left && count < std::min(declared, storeBytes))
+    image->missingRows = image->height - int(count / image->stride);
   return image;
 }
 

@@ -2,6 +2,12 @@
 
 namespace tinct {
 
+std::string WithReason(const std::exception& e) {
+  const auto* own = dynamic_cast<const Exception*>(&e);
+  if (!own || own->Reason().empty()) return e.what();
+  return std::string(e.what()) + " (" + own->Reason() + ")";
+}
+
 std::string FormatMessage(const char* pattern, std::initializer_list<std::string> args) {
   std::string out;
   auto next = args.begin();

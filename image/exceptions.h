@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tinct {
 
@@ -9,6 +10,15 @@ namespace tinct {
 class Exception : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // The window shows what() alone, the texts it has always shown; the command-line tool adds
+  // the reason, which says what in the file was wrong ("bit count 7").
+  Exception(const std::string& message, std::string reason)
+      : std::runtime_error(message), reason_(std::move(reason)) {}
+
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 // A class name and a base class cannot be put in parentheses.
@@ -43,6 +53,9 @@ inline constexpr const char* kFileOpen = "ファイル %s は開けません";
 inline constexpr const char* kFileCreate = "ファイル %s を作成できません";
 inline constexpr const char* kNoClipboard = "クリップボードは使えません";
 }  // namespace msg
+
+// what(), and the reason in parentheses after it when the exception carries one.
+std::string WithReason(const std::exception& e);
 
 // Fills each "%s" of a message, in order, with the given texts.
 std::string FormatMessage(const char* pattern, std::initializer_list<std::string> args);

@@ -251,8 +251,19 @@ std::string MakeBeside(const std::string& target,
 
 }  // namespace
 
+std::string WhyNotCreated(const std::string& name) {
+  const std::string folder = FolderOf(name);
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0)
+    return errno == ENOENT ? "no folder " + folder : "the folder " + folder + " cannot be reached";
+  if (!S_ISDIR(info.st_mode)) return folder + " is not a folder";
+  return {};
+}
+
 void SaveFileReplacing(const std::string& name, const std::function<void(TStream&)>& write) {
-  const auto cannotCreate = [&] { return EFCreateError(FormatMessage(msg::kFileCreate, {name})); };
+  const auto cannotCreate = [&] {
+    return EFCreateError(FormatMessage(msg::kFileCreate, {name}), WhyNotCreated(name));
+  };
   // A name not taken yet, a batch's usual case, gets an unnamed file linked under it without
   // being asked about first.
   std::unique_ptr<TFileStream> written = WriteUnnamed(name, write);

@@ -127,4 +127,8 @@ bool ReadSmallFile(const std::string& name, std::vector<uint8_t>& bytes, size_t 
 // file cannot be made, and with what `write` raises.
 void SaveFileReplacing(const std::string& name, const std::function<void(TStream&)>& write);
 
+// What stops a file being made under `name` when its folder is the cause ("no folder out",
+// "out is not a folder"), else empty: the reason of a failure to create it.
+std::string WhyNotCreated(const std::string& name);
+
 }  // namespace tinct

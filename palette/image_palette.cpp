@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "image/bitmap.h"
+#include "image/bmp_io.h"
 #include "image/pixel_rows.h"
 #include "image/stream.h"
 #include "palette/palette_formats.h"
@@ -54,8 +55,9 @@ TPaletteFile ReadImagePalette(std::string_view bytes, const std::string& name) {
   TPaletteFile palette;
   try {
     if (bytes.substr(0, 2) == "BM") {
+      // A run-length-encoded file is the palette image it holds: its colour table is the palette.
       TBitmap image;
-      image.LoadFromStream(stream);
+      image.SetImage(ReadBmp(stream, TRleRead::Indices));
       palette.colours =
           image.Image().Indexed() ? PaletteOf(image) : DistinctColours(image, nullptr, name);
     } else {
@@ -81,7 +83,7 @@ TPaletteFile ReadImagePalette(std::string_view bytes, const std::string& name) {
     }
   } catch (const Exception& e) {
     if (std::string_view(e.what()).substr(0, name.size()) == name) throw;
-    PaletteError(name, e.what());
+    PaletteError(name, WithReason(e));
   }
   CheckColourCount(name, palette.colours.size());
   return palette;

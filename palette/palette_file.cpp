@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "image/exceptions.h"
+#include "image/stream.h"
 #include "palette/file_text.h"
 #include "palette/palette_formats.h"
 
@@ -174,7 +175,10 @@ void WritePaletteFile(const TPaletteFile& palette, const std::string& path, bool
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), std::streamsize(bytes.size()));
   out.close();
-  if (!out) PaletteError(path, "cannot be written");
+  if (!out) {
+    const std::string why = WhyNotCreated(path);
+    PaletteError(path, why.empty() ? "cannot be written" : "cannot be written: " + why);
+  }
 }
 
 }  // namespace tinct

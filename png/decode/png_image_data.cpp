@@ -20,6 +20,7 @@ bool RowInflater::StartInflater() {
   InputBuffer.reset(new (std::nothrow) uint8_t[kInputSize]);
   if (!InputBuffer) return false;
   stream = z_stream{};
+  InputEnded = false;
   stream.next_in = InputBuffer.get();
   stream.avail_in = 0;
   InputSize = kInputSize;
@@ -73,14 +74,20 @@ bool RowInflater::FetchInput() {
       d.ReadLongBE();  // the finished chunk's CRC, never checked
       d.ChunkRemaining = int32_t(d.ReadLongBE());
       d.ChunkType = d.ReadLongBE();
-      if (d.ChunkType != TOrbPNGReadStream::kIDAT) return false;
+      if (d.ChunkType != TOrbPNGReadStream::kIDAT) {
+        InputEnded = true;
+        return false;
+      }
     } while (d.ChunkRemaining == 0);
   }
   const int n = std::min(d.ChunkRemaining, InputSize);
   // 0 bytes asked for stop the reader. zlib only reads its input, wherever it lies.
   stream.next_in = const_cast<uint8_t*>(d.ReadBlockInPlace(InputBuffer.get(), n));
   stream.avail_in = 0;
-  if (d.EndOfData) return false;
+  if (d.EndOfData) {
+    InputEnded = true;
+    return false;
+  }
   if (n > 0 && !d.Stopped) {
     stream.avail_in = uInt(n);
     d.ChunkRemaining -= n;
@@ -157,6 +164,14 @@ void TOrbPNGReadStream::BeginPass(const PassGeometry& g) {
   Inflater.BeginPassRows(PassCount(DestBitmap->Height(), g.firstRow, g.rowStep));
 }
 
+void TOrbPNGReadStream::RowReadError(const PassGeometry& g, int y) const {
+  // The window shows the message alone; the reason tells where, for a file cut short.
+  std::string where = "row " + std::to_string(y) + " of " + std::to_string(DestBitmap->Height());
+  if (Interlaced()) where += ", Adam7 pass " + std::to_string(&g - kAdam7 + 1);
+  throw EOrbPNG(pngmsg::kReadError,
+                Inflater.InputEnded ? "the image data end at " + where : "could not read " + where);
+}
+
 void TOrbPNGReadStream::ReadPassRows(const PassGeometry& g, int& rowNumber, int& rowsWritten) {
   const int h = DestBitmap->Height();
   // Rows of every column (a whole image, or Adam7's last pass in whole bytes) go straight into
@@ -168,17 +183,17 @@ void TOrbPNGReadStream::ReadPassRows(const PassGeometry& g, int& rowNumber, int&
     uint8_t* scanline = DestBitmap->ScanLine(y);
     uint8_t* alphaLine = AlphaTarget ? AlphaTarget->ScanLine(y) : nullptr;
     if (wholeRows && PlainRows) {
-      if (!Inflater.NextRow() || !Inflater.KnownFilter()) throw EOrbPNG(pngmsg::kReadError);
+      if (!Inflater.NextRow() || !Inflater.KnownFilter()) RowReadError(g, y);
       if (!Interlaced()) ClearRowPadding(scanline);
       Inflater.UnfilterInto(scanline, above);
       above = scanline;
     } else if (wholeRows) {
-      if (!Inflater.ReadRow()) throw EOrbPNG(pngmsg::kReadError);
+      if (!Inflater.ReadRow()) RowReadError(g, y);
       if (!Interlaced()) ClearRowPadding(scanline);
       RowConverter(*this, scanline, alphaLine ? alphaLine : AlphaRow);
       std::swap(Inflater.CurrentRow, Inflater.PreviousRow);
     } else {
-      if (!Inflater.ReadRow()) throw EOrbPNG(pngmsg::kReadError);
+      if (!Inflater.ReadRow()) RowReadError(g, y);
       PixelPlacer(*this, scanline, RowConverter(*this, ConvertedRow, AlphaRow));
       if (alphaLine) AlphaPlacer(*this, alphaLine, AlphaRow);
       std::swap(Inflater.CurrentRow, Inflater.PreviousRow);

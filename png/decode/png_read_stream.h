@@ -40,6 +40,8 @@ struct RowInflater {
   // Unfilters the row just inflated into `out`, against `above`; false for an unknown filter.
   bool UnfilterInto(uint8_t* out, const uint8_t* above);
   bool KnownFilter() const { return CurrentRow[0] <= 4; }
+  // Set when FetchInput found no more image data: the IDAT chunks or the file ended.
+  bool InputEnded = false;
 
   // The rows of a pass come one after another through NextRow, into CurrentRow. Rows shorter
   // than AheadRowLimit are inflated ahead, many at a time, into a staging buffer and copied out
@@ -182,6 +184,8 @@ class TOrbPNGReadStream : public TOrbCustomGraphicReadStream {
   // One pass's rows into the bitmap, counting on from `rowNumber` for the progress; ends early
   // when the reader is stopped.
   void ReadPassRows(const PassGeometry& g, int& rowNumber, int& rowsWritten);
+  // Fails with kReadError, its reason naming row y (and the pass) and whether the data ended.
+  [[noreturn]] void RowReadError(const PassGeometry& g, int y) const;
 
   // png_rows.cpp
   void SelectRowConverter();

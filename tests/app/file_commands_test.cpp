@@ -39,6 +39,22 @@ class OpenCommandTest : public testing::Test {
   TTempDir dir;
 };
 
+// A BMP whose pixel data stop early opens as it always has, the rows it lacks at 0, and the
+// window then says how many are missing.
+TEST_F(OpenCommandTest, ABmpCutShortOpensAndSaysHowManyRowsItLacks) {
+  const std::string name = dir.Path("cut.bmp");
+  MakeIndexedBitmap(3, 4)->SaveToFile(name);
+  // Rows of 3 pixels take 4 bytes: the last row and a half of the file (the top ones) are cut.
+  std::filesystem::resize_file(name, std::filesystem::file_size(name) - 6);
+  Open(name);
+  ExpectBeforeViewSize(3, 4);
+  ASSERT_EQ(window.messages.shown.size(), 1u);
+  EXPECT_EQ(window.messages.shown[0], FormatMessage(kPixelDataShort, {name, "4", "2"}));
+  const TBitmapImage& shown = ui().imgBefore->Picture().Bitmap().Image();
+  EXPECT_EQ(shown.Row(1)[1], 4);  // read
+  EXPECT_EQ(shown.Row(1)[2], 0);  // cut off
+}
+
 enum class Branch { Bmp, Png, Ignored };
 
 struct ExtensionCase {

@@ -7,6 +7,7 @@
 
 #include "image/bitmap.h"
 #include "image/canvas.h"
+#include "png/image_file.h"
 #include "tests/support/cli_fixture.h"
 #include "tests/support/corpus.h"
 #include "tests/support/ppm.h"
@@ -182,6 +183,30 @@ TEST_F(Cli, ConvertWritesWhatTheSaveCommandWrites) {
             std::string("\x0c\0\0\0", 4));  // core header kept
 }
 
+// The suite's run-length-encoded files are palette images of their colour tables: written back
+// as plain 8- and 4-bit files of the same table, they show the reference pixels.
+TEST_F(Cli, RunLengthFilesOfTheSuiteConvertToPaletteFiles) {
+  const std::pair<const char*, const char*> files[] = {
+      {"pal8rle", "BMP 8 bits a pixel, 252 palette entries; 127 x 64, 8-bit"},
+      {"pal4rle", "BMP 4 bits a pixel, 12 palette entries; 127 x 64, 4-bit"}};
+  for (const auto& [name, line] : files) {
+    const std::string input = Good(std::string(name) + ".bmp");
+    CliResult r = Run("info " + input);
+    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+    r = Run("convert " + input + " " + Path("o.bmp"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    TBitmap written;
+    written.LoadFromFile(Path("o.bmp"));
+    EXPECT_EQ(GetPaletteEntryCount(written.Palette()), name == std::string("pal8rle") ? 252u : 12u);
+    test::Ppm ref;
+    ASSERT_TRUE(test::ReadPpm(
+        (test::kCorpus / "bmpsuite/ref" / (std::string(name) + ".ppm")).string(), ref));
+    for (int y = 0; y < ref.height; ++y)
+      for (int x = 0; x < ref.width; ++x)
+        ASSERT_EQ(written.Canvas().Pixels(x, y), ref.ColorAt(x, y)) << name << " " << x << "," << y;
+  }
+}
+
 TEST_F(Cli, Errors) {
   struct Case {
     std::string args;
@@ -248,6 +273,62 @@ TEST_F(CliOutput, NamingTheInputIsRefusedAndTheInputKept) {
   EXPECT_EQ(r.err, Path("p.gpl") + ": not written: " + Path("./p.gpl") + " is an input\n");
   EXPECT_EQ(Slurp(Path("s.bmp")), spriteBytes);
   EXPECT_EQ(Slurp(Path("p.gpl")), paletteBytes);
+}
+
+// What a user meets in real files is said, not passed over: a refusal's reason, pixel data
+// that stop early, a swap that changes nothing, a missing output folder, --riff with another
+// kind of file, a PNG cut inside its image data.
+TEST_F(CliOutput, SaysWhatIsWrong) {
+  TBitmap sprite;
+  sprite.SetPixelFormat(pf8bit);
+  sprite.SetWidth(4);
+  sprite.SetHeight(2);
+  sprite.SaveToFile(Path("s.bmp"));
+  const std::string bmp = Slurp(Path("s.bmp"));
+  std::string bits7 = bmp;
+  bits7[28] = 7;
+  std::ofstream(Path("bits7.bmp"), std::ios::binary) << bits7;
+  std::ofstream(Path("cut.bmp"), std::ios::binary) << bmp.substr(0, bmp.size() - 4);
+  std::ofstream(Path("p.gpl")) << "GIMP Palette\n1 2 3\n";
+  // A PNG of noise, whose image data hardly compress, cut in their middle.
+  TBitmap noise;
+  noise.SetPixelFormat(pf8bit);
+  noise.SetWidth(64);
+  noise.SetHeight(64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) noise.ScanLine(y)[x] = uint8_t((x * 7919 + y * 104729) >> 3);
+  SaveByName(noise, nullptr, Path("noise.png"), {});
+  const std::string png = Slurp(Path("noise.png"));
+  std::ofstream(Path("cut.png"), std::ios::binary) << png.substr(0, png.size() / 2);
+
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;  // the start of stderr
+  };
+  const Case cases[] = {
+      {"info " + Path("bits7.bmp"), 1,
+       Path("bits7.bmp") + ": ビットマップイメージが不正です (bit count 7)\n"},
+      {"palette " + Path("bits7.bmp") + " -o " + Path("o.gpl"), 1,
+       Path("bits7.bmp") + ": ビットマップイメージが不正です (bit count 7)\n"},
+      {"info " + Path("cut.bmp"), 0,
+       Path("cut.bmp") + ": the pixel data stop early: 1 of 2 rows are missing, left at index 0\n"},
+      {"recolour --swap red:red " + Path("s.bmp") + " -o " + Path("o.bmp"), 0,
+       Path("s.bmp") + ": the swap red:red changes nothing; written unchanged\n"},
+      {"convert " + Path("s.bmp") + " " + Path("none/o.bmp"), 1,
+       "ファイル " + Path("none/o.bmp") + " を作成できません (no folder " + Path("none") + ")\n"},
+      {"palette " + Path("p.gpl") + " -o " + Path("none/o.gpl"), 1,
+       Path("none/o.gpl") + ": cannot be written: no folder " + Path("none") + "\n"},
+      {"palette --riff " + Path("p.gpl") + " -o " + Path("o.gpl"), 2,
+       "--riff: writes .pal files only, not " + Path("o.gpl")},
+      {"info " + Path("cut.png"), 1,
+       Path("cut.png") + ": Read Image (PNG): Read Error (the image data end at row "},
+  };
+  for (const Case& c : cases) {
+    const CliResult r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args;
+  }
 }
 
 TEST_F(Cli, VersionIsTheProjectsAndNeedsNoCommand) {

@@ -85,7 +85,11 @@ TEST_F(TrueColourCli, AnRgbaSpriteSwapsThroughThePaletteFileAndLayout) {
         Run("recolour --palette " + Path("sprite.hex") + " --ramps " + Path("sprite.ramps") +
             " --swap " + c.swap + " " + Path("sprite.png") + " -o " + Path("out.png"));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    // A swap onto itself is not run, and says so.
+    EXPECT_EQ(r.err,
+              c.entries.empty()
+                  ? Path("sprite.png") + ": the swap red:red changes nothing; written unchanged\n"
+                  : "");
     const test::LibpngImage in = test::DecodeWithLibpng(sprite_);
     const test::LibpngImage out = test::DecodeWithLibpng(ReadBytes(Path("out.png")));
     ASSERT_EQ(out.error, "");

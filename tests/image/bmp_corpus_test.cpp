@@ -101,9 +101,11 @@ TEST_P(QuestionableBmp, LoadsOrIsRefusedCleanly) {
     bitmap.LoadFromFile((kSuite / "q" / GetParam()).string());
   } catch (const EInvalidGraphic& e) {
     EXPECT_STREQ(e.what(), msg::kInvalidBitmap);
+    EXPECT_NE(e.Reason(), "");  // the command-line tool says why
     return;
   } catch (const EReadError& e) {
     EXPECT_STREQ(e.what(), msg::kStreamRead);
+    EXPECT_NE(e.Reason(), "");
     return;
   }
   ExpectSavesAndReloads(bitmap);
@@ -112,11 +114,14 @@ TEST_P(QuestionableBmp, LoadsOrIsRefusedCleanly) {
 INSTANTIATE_TEST_SUITE_P(Corpus, QuestionableBmp, ::testing::ValuesIn(FilesIn("q")), Printable);
 
 // Questionable files that hold a good file's picture in another layout: pixels after a gap that
-// bfOffBits steps over, and a core header whose colour table has 252 entries, not 256.
+// bfOffBits steps over, a core header whose colour table has 252 entries, not 256, and colour
+// tables of 300 entries, longer than the pixels need.
 TEST(QuestionableBmp, LayoutsOfAGoodPictureGiveItsPixels) {
   TINCT_SKIP_WITHOUT_CORPUS();
   const std::pair<const char*, const char*> twins[] = {{"pal8offs", "pal8"},
-                                                       {"pal8os2sp", "pal8os2"}};
+                                                       {"pal8os2sp", "pal8os2"},
+                                                       {"pal8oversizepal", "pal8"},
+                                                       {"rgb24largepal", "rgb24"}};
   for (const auto& [file, ref] : twins) {
     SCOPED_TRACE(file);
     TBitmap bitmap;
@@ -134,10 +139,12 @@ TEST_P(BadBmp, IsRefusedOrReadSafely) {
     bitmap.LoadFromFile((kSuite / "b" / GetParam()).string());
   } catch (const EInvalidGraphic& e) {
     EXPECT_STREQ(e.what(), msg::kInvalidBitmap);
+    EXPECT_NE(e.Reason(), "");
     EXPECT_TRUE(bitmap.Empty());  // a failed read leaves the Bitmap as it was
     return;
   } catch (const EReadError& e) {
     EXPECT_STREQ(e.what(), msg::kStreamRead);
+    EXPECT_NE(e.Reason(), "");
     return;
   }
   ExpectSavesAndReloads(bitmap);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/bitmap.h"
+#include "image/bmp_io.h"
 #include "image/canvas.h"
 #include "image/exceptions.h"
 #include "image/scaled_copy.h"
@@ -94,17 +95,23 @@ TEST(BmpRead, EmptyStreamGivesEmptyBitmap) {
   EXPECT_TRUE(b->Empty());
 }
 
+// Each refusal keeps the message the window shows and says why in its reason.
 TEST(BmpRead, Refusals) {
   struct Case {
     const char* what;
     Bytes bytes;
     const char* message;
+    std::string reason;
   };
   Bytes notBm = Bmp8{}.Make();
   notBm[0] = 'P';
   Bytes planes = Bmp8{}.Make();
   planes[26] = 2;
-  Bytes tooManyColours = Bmp8{.colorsUsed = 257, .tableEntries = 257}.Make();
+  // A table longer than the bits need is read when the file holds it (BmpRead,
+  // ColourTablesLongerThanTheBitsNeed); one that runs past the file's end is a damaged count.
+  Bytes tooManyColours = Bmp8{.colorsUsed = 300, .tableEntries = 256}.Make();
+  Bytes bits7 = Bmp8{}.Make();
+  bits7[28] = 7;
   Bytes shortHeader = Bmp8{}.Make();
   shortHeader[14] = 20;  // neither the core header nor an info header
   Bytes huge = Bmp8{}.Make();
@@ -117,16 +124,28 @@ TEST(BmpRead, Refusals) {
   Bytes inCoreHeader = Bmp8{}.Make();
   inCoreHeader.resize(14 + 8);
   inCoreHeader[14] = 12;  // a core header, cut after its width
+  Bytes negativeWidth = Bmp8{.width = -4}.Make();
+  Bytes rgb24Rle = Bmp8{}.Make();
+  rgb24Rle[30] = 4;  // compression 4 (JPEG data, or OS/2's 24-bit runs)
   const Case cases[] = {
-      {"not BM", notBm, msg::kInvalidBitmap},
-      {"planes 2", planes, msg::kInvalidBitmap},
-      {"257 colours", tooManyColours, msg::kInvalidBitmap},
-      {"header size 20", shortHeader, msg::kInvalidBitmap},
-      {"huge width", huge, msg::kInvalidBitmap},
-      {"table cut short", truncatedTable, msg::kStreamRead},
-      {"file header cut short", Bytes{'B', 'M', 0, 0}, msg::kStreamRead},
-      {"ends in the header size", inSizeField, msg::kInvalidBitmap},
-      {"ends in the core header", inCoreHeader, msg::kInvalidBitmap},
+      {"not BM", notBm, msg::kInvalidBitmap, "no \"BM\" at its start"},
+      {"planes 2", planes, msg::kInvalidBitmap, "planes 2"},
+      {"bit count 7", bits7, msg::kInvalidBitmap, "bit count 7"},
+      {"300 colours", tooManyColours, msg::kInvalidBitmap,
+       "a colour table of 300 entries, past the file's end"},
+      {"header size 20", shortHeader, msg::kInvalidBitmap, "a header size of 20"},
+      {"header size past the end", inCoreHeader, msg::kInvalidBitmap,
+       "a header size of 12, past the file's end"},
+      {"negative width", negativeWidth, msg::kInvalidBitmap, "a width of -4"},
+      {"huge width", huge, msg::kInvalidBitmap,
+       "1073741823 x 2 pixels, more than an image may hold"},
+      {"compression 4", rgb24Rle, msg::kInvalidBitmap, "compression 4"},
+      {"table cut short", truncatedTable, msg::kStreamRead,
+       "a colour table of 256 entries, past the file's end"},
+      {"file header cut short", Bytes{'B', 'M', 0, 0}, msg::kStreamRead,
+       "the file header, past the file's end"},
+      {"ends in the header size", inSizeField, msg::kInvalidBitmap,
+       "the file ends inside its bitmap header"},
   };
   for (const Case& c : cases) {
     auto b = Load(Bmp8{}.Make());
@@ -136,6 +155,7 @@ TEST(BmpRead, Refusals) {
       ADD_FAILURE() << c.what << " loaded";
     } catch (const Exception& e) {
       EXPECT_STREQ(e.what(), c.message) << c.what;
+      EXPECT_EQ(e.Reason(), c.reason) << c.what;
     }
     EXPECT_EQ(b->Width(), 4) << c.what << ": a failed read keeps the Bitmap";
   }
@@ -148,6 +168,36 @@ TEST(BmpRead, ShortPixelAreaLeavesTheTopRowsZero) {
   EXPECT_EQ(IndexAt(*b, 1, 2), 2);
   EXPECT_EQ(IndexAt(*b, 1, 1), 0);
   EXPECT_EQ(IndexAt(*b, 3, 0), 0);
+}
+
+// The rows the file's end cut off are counted, for the user to be told; a whole file and an
+// image-size field smaller than the rows count none.
+TEST(BmpRead, PixelDataThatStopEarlyCountTheRowsMissing) {
+  struct Case {
+    Bmp8 file;
+    int missing;
+  };
+  const Case cases[] = {
+      {Bmp8{.height = 4, .pixelBytes = 8}, 2},
+      {Bmp8{.height = 4, .pixelBytes = 9}, 2},  // a row read in part is missing
+      {Bmp8{.height = 4, .pixelBytes = 0}, 4},
+      {Bmp8{.height = 4}, 0},
+      {Bmp8{.height = 4, .imageSize = 8, .pixelBytes = 8}, 0},
+  };
+  for (const Case& c : cases) {
+    TMemoryStream s(c.file.Make());
+    EXPECT_EQ(ReadBmp(s)->missingRows, c.missing) << c.file.pixelBytes;
+  }
+}
+
+// Some writers store a table longer than the bits reach (300 entries at 8 bits, or beside
+// 24-bit pixels): it is read past, and the entries past 256 are unused.
+TEST(BmpRead, ColourTablesLongerThanTheBitsNeed) {
+  auto b = Load(Bmp8{.colorsUsed = 300, .tableEntries = 300}.Make());
+  EXPECT_EQ(b->PixelFormat(), pf8bit);
+  EXPECT_EQ(b->Image().colorTable.size(), 256u);
+  EXPECT_EQ(IndexAt(*b, 3, 0), 4);  // the pixels start after the whole table
+  EXPECT_EQ(b->Canvas().Pixels(3, 0), MakeColor(4, 4, 4));
 }
 
 TEST(BmpRead, ImageSizeLargerThanTheStoreIsCapped) {
@@ -309,6 +359,47 @@ TEST(BmpWrite, RunLengthFilesComeBackUnchangedUntilWritten) {
   StretchBlt(zoomed, 0, 0, 8, 2, *source, 0, 0, 4, 1);
   EXPECT_EQ(Save(sharer), rle);
   EXPECT_EQ(Get32(Save(*source), 14 + 16), 0u);  // written out plain
+}
+
+// Read for its indices, a run-length-encoded file is the palette image it holds: 8 or 4 bits,
+// its colour table, each pixel its index, and no file kept to write back. Data that end before
+// the end-of-bitmap mark count the rows they did not reach, whichever way the file is read.
+TEST(BmpRead, RunLengthFilesReadAsTheirIndices) {
+  struct Case {
+    const char* what;
+    uint8_t bits;
+    Bytes runs;
+    std::array<int, 8> indices;  // the top row, then the bottom one
+    int missing;
+  };
+  const Case cases[] = {
+      {"8-bit", 8, {4, 1, 0, 0, 1, 2, 0, 1}, {2, 0, 0, 0, 1, 1, 1, 1}, 0},
+      {"4-bit", 4, {4, 0x12, 0, 0, 3, 0x20, 0, 1}, {2, 0, 2, 0, 1, 2, 1, 2}, 0},
+      {"8-bit, absolute run", 8, {0, 3, 2, 1, 2, 0, 0, 1}, {0, 0, 0, 0, 2, 1, 2, 0}, 0},
+      {"cut after one line", 8, {4, 1, 0, 0}, {0, 0, 0, 0, 1, 1, 1, 1}, 1},
+      {"cut inside the first line", 4, {2, 0x22}, {0, 0, 0, 0, 2, 2, 0, 0}, 2},
+  };
+  for (const Case& c : cases) {
+    Bytes file = Bmp8{.width = 4, .height = 2, .colorsUsed = 3, .tableEntries = 3}.Make();
+    file.resize(14 + 40 + 12);
+    file[28] = c.bits;
+    file[30] = c.bits == 8 ? 1 : 2;  // compression: run-length 8- or 4-bit
+    std::memset(&file[34], 0, 4);    // image size 0: the data run to the file's end
+    file.insert(file.end(), c.runs.begin(), c.runs.end());
+    TMemoryStream s(file);
+    const auto image = ReadBmp(s, TRleRead::Indices);
+    EXPECT_EQ(image->format, c.bits == 8 ? pf8bit : pf4bit) << c.what;
+    EXPECT_EQ(image->colorTable.size(), 3u) << c.what;
+    EXPECT_TRUE(image->keptFile.empty()) << c.what;
+    for (int i = 0; i < 8; ++i) {
+      const uint8_t byte = image->Row(i / 4)[c.bits == 8 ? i % 4 : i % 4 / 2];
+      const int index = c.bits == 8 ? byte : i % 2 == 0 ? byte >> 4 : byte & 0x0F;
+      EXPECT_EQ(index, c.indices[size_t(i)]) << c.what << " pixel " << i % 4 << "," << i / 4;
+    }
+    EXPECT_EQ(image->missingRows, c.missing) << c.what;
+    s.SetPosition(0);
+    EXPECT_EQ(ReadBmp(s)->missingRows, c.missing) << c.what << ", as the window reads it";
+  }
 }
 
 // Masks of 0 with compression 3 read as the 5-6-5 masks the writer gives them, so a round
