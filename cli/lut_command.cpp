@@ -12,6 +12,7 @@
 #include "cli/palette_lut.h"
 #include "cli/recolour_command.h"
 #include "image/bitmap.h"
+#include "image/exceptions.h"
 #include "png/orb_png.h"
 #include "recolour/ramp_layout.h"
 
@@ -114,7 +115,12 @@ void AddLutCommand(CLI::App& app, LutOptions& options) {
   AddPngSaveFlags(*cmd, options.png);
   cmd->callback([&options] {
     LoadRampOptions(options.ramps);
-    options.fromIndex = RequireColour(options.ramps.layout, options.from, "--from");
+    // A name the layout lacks may be one of the ramps found in an image without a palette.
+    const RampOptions& r = options.ramps;
+    const std::optional<int> named = r.found ? std::nullopt : r.layout.Find(options.from);
+    options.fromIndex = named ? *named : -1;
+    if (!named && !r.found && (!r.rampsFile.empty() || !r.paletteFile.empty()))
+      RequireColour(options.ramps.layout, options.from, "--from");
     const auto input = ResolvedPath(options.input);
     const auto output = ResolvedPath(options.output);
     if (output == input) throw CLI::ValidationError("-o", "the table would replace the input");
@@ -132,24 +138,44 @@ int RunLut(const LutOptions& options) {
   try {
     TLoadedFile input;
     LoadAsOpenCommand(options.input, input);
-    const std::optional<TPaletteTable> table = RampTable(input, ramps);
-    if (!table) throw std::runtime_error(kNeedsPalette);
+    const std::optional<TImageRamps> own = ImageRamps(input, ramps);
+    if (!own) throw std::runtime_error(kNeedsPalette);
+    const TRampLayout& layout = own->layout;
+    int from = options.fromIndex;
+    if (own->found || from < 0) {
+      const std::optional<int> named = layout.Find(options.from);
+      if (!named && own->found) {
+        throw Exception("no ramp " + options.from + " among the ramps found (" +
+                        (layout.Count() ? layout.KeyList() : "none") + ")");
+      }
+      if (!named) {
+        throw Exception("not a colour: " + options.from +
+                        " (the layout's colours: " + layout.KeyList() + ")");
+      }
+      from = *named;
+    }
     const TSpriteAlphas alphas = AlphasOf(input);
     // Everything is worked out before the first file is written, so that a failure writes none.
     TPaletteLut lut;
     TBitmap map;
-    if (ramps.palette && !HasOwnPalette(input)) {
+    if (!HasOwnPalette(input) && (ramps.palette || own->found)) {
       // Read by colour: the map is made even when it is not asked for, as a pixel that is in no
-      // entry has no place in the table either.
-      const std::vector<TPaletteEntry>& colours = ramps.palette->colours;
-      lut = ColourLutOf(input.image, *table, int(colours.size()), alphas.key, ramps.layout,
-                        options.fromIndex);
-      ColourIndexMapOf(input.image, alphas.pixels, colours, ramps.paletteFile, map);
+      // entry has no place in the table either. Found ramps name the colours of their own
+      // palette: the ramps' shades, then the loose colours.
+      std::vector<TPaletteEntry> colours;
+      if (own->found) {
+        colours.assign(own->table.begin(), own->table.begin() + own->entries);
+      } else {
+        colours = ramps.palette->colours;
+      }
+      lut = ColourLutOf(input.image, own->table, int(colours.size()), alphas.key, layout, from);
+      ColourIndexMapOf(input.image, alphas.pixels, colours,
+                       own->found ? std::string("the ramps found") : ramps.paletteFile, map);
     } else {
-      lut = PaletteLutOf(input.image, alphas.entries, *table, ramps.layout, options.fromIndex);
+      lut = PaletteLutOf(input.image, alphas.entries, own->table, layout, from);
       if (!options.index.empty()) IndexMapOf(input.image, map);
     }
-    SaveLut(lut, ramps.layout, options.output, options.png);
+    SaveLut(lut, layout, options.output, options.png);
     if (!options.index.empty()) SaveIndexMap(map, alphas.pixels, options.index, options.png);
   } catch (const std::exception& e) {
     std::cerr << options.input << ": " << e.what() << "\n";

@@ -13,7 +13,7 @@ namespace tinct {
 
 struct LutOptions {
   std::string from;   // the colour the input shows
-  int fromIndex = 0;  // the same in the layout, once parsed
+  int fromIndex = 0;  // the same in the layout, once parsed; -1 when it waits for found ramps
   RampOptions ramps;  // --ramps, --palette
   std::string input;
   std::string output;   // -o: the lookup table, one row per colour
