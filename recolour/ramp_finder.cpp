@@ -62,6 +62,9 @@ double ColourFit(const Shade& dark, const Shade& light) {
   const double minS = std::min(dark.saturation, light.saturation);
   const double maxS = std::max(dark.saturation, light.saturation);
   if (minS < 0.08 && maxS > 0.3 && maxC > 0.05) return 0;
+  // Near white or black the share says little: a near-grey there beside a strong colour is a
+  // highlight or an outline, not the next shade.
+  if (minC < 0.02 && maxC > 6 * minC && maxC > 0.08) return 0;
   double cost = 0;
   if (maxC >= 0.025) {
     // Lights lean toward yellow, shadows away from it: a step toward yellow costs half.
