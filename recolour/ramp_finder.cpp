@@ -42,10 +42,11 @@ struct Shade {
 
 // The most chroma an sRGB colour of this lightness and hue has.
 double MaxChroma(double L, double h) {
+  const double a = std::cos(h), b = std::sin(h);
   double lo = 0, hi = 0.4;
   for (int i = 0; i < 16; ++i) {
     const double mid = (lo + hi) / 2;
-    (OkLabInSrgb(OkLabFromOkLch({L, mid, h})) ? lo : hi) = mid;
+    (OkLabInSrgb({L, mid * a, mid * b}) ? lo : hi) = mid;
   }
   return lo;
 }
