@@ -113,9 +113,10 @@ TColourCensus TakeColourCensus(const TBitmap& image, const TBitmap* alphaMask, i
         census.touches.push_back({int(a), int(b), count});
     }
   }
-  for (const auto& [key, count] : sides)
+  for (const auto& [key, count] : sides) {
     census.touches.push_back(
         {int(key / uint64_t(maxColours)), int(key % uint64_t(maxColours)), count});
+  }
   std::sort(census.touches.begin(), census.touches.end(),
             [](const auto& p, const auto& q) { return p.a != q.a ? p.a < q.a : p.b < q.b; });
   return census;
