@@ -29,7 +29,7 @@ void AddConvertCommand(CLI::App& app, ConvertOptions& options) {
 int RunConvert(const ConvertOptions& options) {
   if (!options.dir.empty()) {
     return RunFileBatch(
-        {options.files, options.dir, options.format, {}, options.png, options.batch, {}});
+        {options.files, options.dir, options.format, {}, {}, options.png, options.batch, {}});
   }
 
   // A load error is about the input and names it; a save error names the output itself.

@@ -68,8 +68,8 @@ int RunFileBatch(const FileBatch& batch) {
           job.madeFolder = output.parent_path();
         }
         const RecolourReport recoloured =
-            RecolourFile(job.loaded, batch.swaps, batch.ramps, output.string(), formatOf(input),
-                         batch.png, job.result, false, &job.maps);
+            RecolourFile(job.loaded, batch.swaps, batch.swapNames, batch.ramps, output.string(),
+                         formatOf(input), batch.png, job.result, false, &job.maps);
         if (const std::string line = ReportLine(input.path, recoloured, batch.ramps.layout);
             !line.empty())
           report.Warning(line);

@@ -19,8 +19,9 @@ namespace tinct {
 struct FileBatch {
   std::vector<std::string> inputs;
   std::string dir;
-  std::string format;           // "png", "bmp" or empty: each input's own
-  std::vector<RampSwap> swaps;  // none for convert
+  std::string format;                  // "png", "bmp" or empty: each input's own
+  std::vector<RampSwap> swaps;         // none for convert
+  std::vector<std::string> swapNames;  // the same as written (RecolourFile's names)
   TPngSaveOptions png;
   BatchOptions batch;
   RampOptions ramps;  // the layout the swaps name and --palette

@@ -196,21 +196,23 @@ constexpr const char* kBuiltInLayout = "built-in";
 // "ramps sky-blue 0, blue 12, ..." or, without colours to count by, why.
 // `json` is given the same as a JSON value.
 std::string RampsLine(const TLoadedFile& file, const RampOptions& options, std::string& json) {
-  const std::optional<TPaletteTable> table = RampTable(file, options);
-  if (!table) {
+  const std::optional<TImageRamps> ramps = ImageRamps(file, options);
+  if (!ramps) {
     json = JsonQuote(kNeedsPalette);
     return std::string("ramps: ") + kNeedsPalette;
   }
+  const TRampLayout& layout = ramps->layout;
   const std::vector<int64_t> counts =
-      CountRampPixels(file.image, options.layout, *table, PixelAlphaMask(file));
-  std::string line = "ramps ";
-  JsonObject ramps;
-  for (int k = 0; k < options.layout.Count(); ++k) {
-    const std::string& key = options.layout.Ramp(k).key;
+      CountRampPixels(file.image, layout, ramps->table, PixelAlphaMask(file));
+  std::string line = ramps->found ? "ramps found " : "ramps ";
+  JsonObject object;
+  for (int k = 0; k < layout.Count(); ++k) {
+    const std::string& key = layout.Ramp(k).key;
     line += (k ? ", " : "") + key + " " + std::to_string(counts[size_t(k)]);
-    ramps.Num(key, counts[size_t(k)]);
+    object.Num(key, counts[size_t(k)]);
   }
-  json = ramps.Text();
+  if (layout.Count() == 0) line += "none";
+  json = object.Text();
   return line;
 }
 
@@ -221,7 +223,9 @@ void AddInfoCommand(CLI::App& app, InfoOptions& options) {
   cmd->add_option("FILE", options.files, "BMP or PNG files")->required();
   cmd->add_flag("--json", options.json, "One JSON array instead of one line a file");
   cmd->add_flag("--ramps{" + std::string(kBuiltInLayout) + "}", options.rampsFlag,
-                "How many pixels show each ramp; --ramps=FILE counts by a layout file's ramps");
+                "How many pixels show each ramp; --ramps=FILE counts by a layout file's ramps, "
+                "--ramps=found by the ramps found in each file (the default for a file without "
+                "a palette)");
   cmd->add_option("--palette", options.ramps.paletteFile,
                   "with --ramps: the ramps' colours for files without a palette of their own");
   cmd->callback([&options] {

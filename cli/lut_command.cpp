@@ -25,13 +25,13 @@ namespace {
 constexpr std::string_view kRowsComment = "Rows: ";
 
 // A row of the layout by its key; one of --swap by its text as given.
-std::string RowNames(const LutOptions& options) {
+std::string RowNames(const LutOptions& options, const TRampLayout& layout) {
   std::string names(kRowsComment);
   auto add = [&](const std::string& name) {
     names += (names.size() > kRowsComment.size() ? ", " : "") + name;
   };
   if (!options.from.empty())
-    for (const TRamp& ramp : options.ramps.layout.Ramps()) add(ramp.key);
+    for (const TRamp& ramp : layout.Ramps()) add(ramp.key);
   for (const std::string& swap : options.swaps) add(swap);
   return names;
 }
@@ -49,8 +49,8 @@ void SaveGraphic(std::unique_ptr<TOrbPNG> png, const std::string& name,
   SaveByName(file.image, &file, name, options);
 }
 
-void SaveLut(const TPaletteLut& lut, const LutOptions& lutOptions, const std::string& name,
-             const TPngSaveOptions& options) {
+void SaveLut(const TPaletteLut& lut, const LutOptions& lutOptions, const TRampLayout& layout,
+             const std::string& name, const TPngSaveOptions& options) {
   TBitmap colours;
   colours.SetPixelFormat(pf24bit);
   colours.SetWidth(lut.width);
@@ -74,7 +74,7 @@ void SaveLut(const TPaletteLut& lut, const LutOptions& lutOptions, const std::st
   png->HasAlpha = true;
   png->Gamma = 0;
   png->ModificationTime = {};
-  png->Comment = RowNames(lutOptions);
+  png->Comment = RowNames(lutOptions, layout);
   SaveGraphic(std::move(png), name, options);
 }
 
@@ -90,6 +90,29 @@ void SaveIndexMap(const TBitmap& map, const TBitmap* alpha, const std::string& n
   png->Gamma = 0;
   png->ModificationTime = {};
   SaveGraphic(std::move(png), name, options);
+}
+
+// The table's rows against the layout the input's ramps take: one per colour of the layout for
+// --from, then one per --swap. `found` says the layout is the ramps found in the image, whose
+// names no command line could check beforehand.
+std::vector<RampSwap> LutRows(const LutOptions& options, const TRampLayout& layout, bool found) {
+  const auto missing = [&](const std::string& name) {
+    const std::string keys = layout.Count() ? layout.KeyList() : "none";
+    return found ? Exception("no ramp " + name + " among the ramps found (" + keys + ")")
+                 : Exception("not a colour: " + name + " (the layout's colours: " + keys + ")");
+  };
+  std::vector<RampSwap> rows;
+  if (!options.from.empty()) {
+    const std::optional<int> from = layout.Find(options.from);
+    if (!from) throw missing(options.from);
+    for (int k = 0; k < layout.Count(); ++k) rows.push_back({*from, k, std::nullopt});
+  }
+  for (const std::string& s : options.swaps) {
+    const std::optional<RampSwap> swap = ParseSwap(s, layout);
+    if (!swap) throw missing(s);
+    rows.push_back(*swap);
+  }
+  return rows;
 }
 
 }  // namespace
@@ -129,18 +152,17 @@ void AddLutCommand(CLI::App& app, LutOptions& options) {
     LoadRampOptions(options.ramps);
     if (options.from.empty() && options.swaps.empty())
       throw CLI::ValidationError("give --from COLOUR or --swap FROM:TO");
-    const TRampLayout& layout = options.ramps.layout;
-    options.rows.clear();
-    if (!options.from.empty()) {
-      const int from = RequireColour(layout, options.from, "--from");
-      for (int k = 0; k < layout.Count(); ++k) options.rows.push_back({from, k, std::nullopt});
-    }
-    for (const std::string& s : options.swaps) {
-      const std::optional<RampSwap> swap = ParseSwap(s, layout);
-      if (!swap) {
-        throw CLI::ValidationError("--swap", "not a pair of colours FROM:TO or FROM:#rrggbb: " + s);
+    // With a layout of the command line's, a name it lacks is a usage error now; without one, a
+    // name may be one of the ramps found in an image without a palette, told once it is read.
+    const RampOptions& r = options.ramps;
+    if (!r.found && (!r.rampsFile.empty() || !r.paletteFile.empty())) {
+      if (!options.from.empty()) RequireColour(r.layout, options.from, "--from");
+      for (const std::string& s : options.swaps) {
+        if (!ParseSwap(s, r.layout)) {
+          throw CLI::ValidationError("--swap",
+                                     "not a pair of colours FROM:TO or FROM:#rrggbb: " + s);
+        }
       }
-      options.rows.push_back(*swap);
     }
     if (SameFile(options.input, options.output))
       throw CLI::ValidationError("-o", "the table would replace the input");
@@ -157,25 +179,33 @@ int RunLut(const LutOptions& options) {
   try {
     TLoadedFile input;
     LoadAsOpenCommand(options.input, input);
-    const std::optional<TPaletteTable> table = RampTable(input, ramps);
-    if (!table) throw std::runtime_error(kNeedsPalette);
+    const std::optional<TImageRamps> own = ImageRamps(input, ramps);
+    if (!own) throw std::runtime_error(kNeedsPalette);
+    const TRampLayout& layout = own->layout;
+    const std::vector<RampSwap> rows = LutRows(options, layout, own->found);
     const TSpriteAlphas alphas = AlphasOf(input);
     // Everything is worked out before the first file is written, so that a failure writes none.
     TPaletteLut lut;
     TBitmap map;
-    if (ramps.palette && !HasOwnPalette(input)) {
+    if (!HasOwnPalette(input) && (ramps.palette || own->found)) {
       // Read by colour: the map is made even when it is not asked for, as a pixel that is in no
-      // entry has no place in the table either.
-      const std::vector<TPaletteEntry>& colours = ramps.palette->colours;
-      lut = ColourLutOf(input.image, *table, int(colours.size()), alphas.key, ramps.layout,
-                        options.rows);
-      ColourIndexMapOf(input.image, alphas.pixels, colours, ramps.paletteFile, map);
+      // entry has no place in the table either. Found ramps name the colours of their own
+      // palette: the ramps' shades, then the loose colours.
+      std::vector<TPaletteEntry> colours;
+      if (own->found) {
+        colours.assign(own->table.begin(), own->table.begin() + own->entries);
+      } else {
+        colours = ramps.palette->colours;
+      }
+      lut = ColourLutOf(input.image, own->table, int(colours.size()), alphas.key, layout, rows);
+      ColourIndexMapOf(input.image, alphas.pixels, colours,
+                       own->found ? std::string("the ramps found") : ramps.paletteFile, map);
     } else {
-      lut = PaletteLutOf(input.image, alphas.entries, *table, ramps.layout, options.rows,
-                         HasOwnPalette(input));
+      lut =
+          PaletteLutOf(input.image, alphas.entries, own->table, layout, rows, HasOwnPalette(input));
       if (!options.index.empty()) IndexMapOf(input.image, map);
     }
-    SaveLut(lut, options, options.output, options.png);
+    SaveLut(lut, options, layout, options.output, options.png);
     if (!options.index.empty()) SaveIndexMap(map, alphas.pixels, options.index, options.png);
   } catch (const std::exception& e) {
     std::cerr << options.input << ": " << WithReason(e) << "\n";

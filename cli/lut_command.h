@@ -16,7 +16,6 @@ namespace tinct {
 struct LutOptions {
   std::string from;                // the colour the input shows; empty: rows of --swap only
   std::vector<std::string> swaps;  // --swap FROM:TO, a row each after the layout's
-  std::vector<RampSwap> rows;      // every row's swap, once parsed
   RampOptions ramps;               // --ramps, --palette
   std::string input;
   std::string output;   // -o: the lookup table, one row per colour

@@ -10,6 +10,7 @@
 #include "cli/info_command.h"
 #include "cli/lut_command.h"
 #include "cli/palette_command.h"
+#include "cli/ramps_command.h"
 #include "cli/recolour_command.h"
 #include "cli/variants_command.h"
 #include "png/image_file.h"
@@ -38,6 +39,8 @@ int RunCommandLine(int argc, char** argv) {
   tinct::AddLutCommand(app, lut);
   tinct::PaletteOptions palette;
   tinct::AddPaletteCommand(app, palette);
+  tinct::RampsOptions ramps;
+  tinct::AddRampsCommand(app, ramps);
 
   try {
     app.parse(argc, argv);
@@ -54,6 +57,7 @@ int RunCommandLine(int argc, char** argv) {
   if (app.got_subcommand("variants")) status = tinct::RunVariants(variants);
   if (app.got_subcommand("lut")) status = tinct::RunLut(lut);
   if (app.got_subcommand("palette")) status = tinct::RunPalette(palette);
+  if (app.got_subcommand("ramps")) status = tinct::RunRamps(ramps);
   tinct::UnregisterPngFormat();
   // A batch stopped by SIGINT or SIGTERM ends by that signal, so that a script running it
   // stops as well.

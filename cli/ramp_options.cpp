@@ -7,7 +7,9 @@ namespace tinct {
 void AddRampOptions(CLI::App& command, RampOptions& options) {
   command.add_option("--ramps", options.rampsFile,
                      "ramp layout file: one ramp a line, KEY [CAPTION...] ENTRIES (e.g. red 赤 "
-                     "80-92); colours are then named by its keys, captions and indices");
+                     "80-92); colours are then named by its keys, captions and indices. 'found': "
+                     "the ramps found in each input (tinct-cli ramps), the default for inputs "
+                     "without a palette");
   command.add_option("--palette", options.paletteFile,
                      "palette (.gpl, .pal, .hex, .act, or an image) whose entries the ramps name, "
                      "for inputs without a palette of their own (RGB, RGBA, grey)");

@@ -10,8 +10,8 @@
 #include "cli/file_batch.h"
 #include "cli/open_file.h"
 #include "image/bitmap.h"
-#include "palette/palette_file.h"
 #include "image/exceptions.h"
+#include "palette/palette_file.h"
 #include "recolour/recolour_pass.h"
 
 namespace tinct {
@@ -116,18 +116,52 @@ RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
   return report;
 }
 
+std::vector<RampSwap> ResolveSwaps(std::span<const std::string> names, const TRampLayout& layout) {
+  std::vector<RampSwap> swaps;
+  for (const std::string& name : names) {
+    const std::optional<RampSwap> swap = ParseSwap(name, layout);
+    if (!swap) {
+      throw Exception("not a pair of colours FROM:TO: " + name + " (the colours: " +
+                      (layout.Count()
+                           ? "0-" + std::to_string(layout.Count() - 1) + ", " + layout.KeyList()
+                           : "none") +
+                      ")");
+    }
+    swaps.push_back(*swap);
+  }
+  return swaps;
+}
+
 RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
-                            const RampOptions& ramps, const std::string& output, ImageFormat format,
+                            std::span<const std::string> names, const RampOptions& ramps,
+                            const std::string& output, ImageFormat format,
                             const TPngSaveOptions& options, TBitmap& result, bool showProgress,
                             TShadeMaps* maps) {
   RecolourReport report;
   TBitmap image;
-  if (swaps.empty()) {
+  if (swaps.empty() && names.empty()) {
     image.Assign(&input.image);  // a copy in another format: no ramp is asked for
-  } else if (const std::optional<TPaletteTable> table = RampTable(input, ramps)) {
-    report = RunSwaps(input.image, swaps, *table, ramps.layout, HasOwnPalette(input),
-                      showProgress ? input.name : std::string(), image, maps,
-                      PixelAlphaMask(input));
+  } else if (const std::optional<TImageRamps> own = ImageRamps(input, ramps)) {
+    std::vector<RampSwap> resolved;
+    if (own->found) {
+      for (const std::string& name : names) {
+        if (const std::optional<RampSwap> swap = ParseSwap(name, own->layout)) {
+          resolved.push_back(*swap);
+        } else {
+          report.missing.push_back(name);
+        }
+      }
+      swaps = resolved;
+    } else if (swaps.empty()) {
+      resolved = ResolveSwaps(names, own->layout);
+      swaps = resolved;
+    }
+    const std::vector<std::string> missing = std::move(report.missing);
+    report =
+        RunSwaps(input.image, swaps, own->table, own->layout, HasOwnPalette(input),
+                 showProgress ? input.name : std::string(), image, maps, PixelAlphaMask(input));
+    if (own->found) report.found = own->layout;
+    report.missing = missing;
   } else {
     report.needsPalette = true;
     report.unchanged = true;
@@ -141,20 +175,27 @@ RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> 
 std::string ReportLine(const std::string& name, const RecolourReport& report,
                        const TRampLayout& layout) {
   if (report.needsPalette) return name + ": " + kNeedsPalette + "; written unchanged";
+  const TRampLayout& named = report.found ? *report.found : layout;
   std::string line;
+  const auto add = [&line](const std::string& part) { line += (line.empty() ? "" : "; ") + part; };
   for (size_t i = 0; i < report.idle.size(); ++i) {
-    const std::string& key = layout.Ramp(report.idle[i]).key;
+    const std::string& key = named.Ramp(report.idle[i]).key;
     const std::string said = "the swap " + key + ":" + key + " changes nothing";
-    if (line.find(said) == std::string::npos) line += (line.empty() ? "" : "; ") + said;
+    if (line.find(said) == std::string::npos) add(said);
+  }
+  if (!report.missing.empty()) {
+    std::string skipped;
+    for (const std::string& swap : report.missing) skipped += (skipped.empty() ? "" : ", ") + swap;
+    add("no ramps for " + skipped + " among those found (" +
+        (named.Count() ? named.KeyList() : "none") + ")");
   }
   std::string ramps;
   for (size_t i = 0; i < report.unshown.size(); ++i) {
-    const std::string& key = layout.Ramp(report.unshown[i]).key;
+    const std::string& key = named.Ramp(report.unshown[i]).key;
     if (ramps.find(key) != std::string::npos) continue;
     ramps += (ramps.empty() ? "" : i + 1 == report.unshown.size() ? " or " : ", ") + key;
   }
-  if (!ramps.empty())
-    line += std::string(line.empty() ? "" : "; ") + "no pixel shows the " + ramps + " ramp";
+  if (!ramps.empty()) add("no pixel shows the " + ramps + " ramp");
   if (line.empty()) return {};
   return name + ": " + line + (report.unchanged ? "; written unchanged" : "");
 }
@@ -186,8 +227,21 @@ void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
       throw CLI::ValidationError("-o takes one input; use -d DIR for several");
     LoadRampOptions(options.ramps);
     options.resolved.clear();
+    // Names of ramps found in the images wait for the images; a name the layout lacks may be
+    // one of them unless a layout or palette file says which ramps there are.
+    const RampOptions& r = options.ramps;
+    const bool mayFind = r.found || (r.rampsFile.empty() && r.paletteFile.empty());
+    for (const std::string& s : options.swaps) {
+      if (s.find(':') == std::string::npos)
+        throw CLI::ValidationError("--swap", "not a pair of colours FROM:TO: " + s);
+    }
+    if (r.found) return;
     for (const std::string& s : options.swaps) {
       const auto swap = ParseSwap(s, options.ramps.layout);
+      if (!swap && mayFind) {
+        options.resolved.clear();
+        return;
+      }
       if (!swap) {
         throw CLI::ValidationError("--swap", "not a pair of colours FROM:TO or FROM:#rrggbb: " + s +
                                                  " (the layout's colours: 0-" +
@@ -201,8 +255,8 @@ void AddRecolourCommand(CLI::App& app, RecolourOptions& options) {
 
 int RunRecolour(const RecolourOptions& options) {
   if (!options.dir.empty()) {
-    return RunFileBatch({options.inputs, options.dir, options.format, options.resolved, options.png,
-                         options.batch, options.ramps});
+    return RunFileBatch({options.inputs, options.dir, options.format, options.resolved,
+                         options.swaps, options.png, options.batch, options.ramps});
   }
 
   const std::string& input = options.inputs.front();
@@ -214,9 +268,10 @@ int RunRecolour(const RecolourOptions& options) {
     TLoadedFile loaded;
     LoadAsOpenCommand(input, loaded);
     TBitmap result;
-    const RecolourReport report = RecolourFile(
-        loaded, options.resolved, options.ramps, options.output, ImageFormatOf(options.output),
-        OneOutputPngOptions(options.png, options.batch), result, ::isatty(STDERR_FILENO) == 1);
+    const RecolourReport report =
+        RecolourFile(loaded, options.resolved, options.swaps, options.ramps, options.output,
+                     ImageFormatOf(options.output), OneOutputPngOptions(options.png, options.batch),
+                     result, ::isatty(STDERR_FILENO) == 1);
     if (const std::string line = ReportLine(input, report, options.ramps.layout); !line.empty())
       std::cerr << line << "\n";
   } catch (const std::exception& e) {

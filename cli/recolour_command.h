@@ -30,8 +30,10 @@ struct RampSwap {
 
 struct RecolourOptions {
   std::vector<std::string> swaps;  // FROM:TO, applied in order
-  std::vector<RampSwap> resolved;  // the same against the layout, once parsed
-  RampOptions ramps;               // --ramps, --palette
+  // The same against the layout, once parsed; empty when the names wait for each image's found
+  // ramps (--ramps found, or a name the layout lacks while found ramps may stand for it).
+  std::vector<RampSwap> resolved;
+  RampOptions ramps;  // --ramps, --palette
   std::vector<std::string> inputs;
   std::string output;   // -o, for a single input
   std::string dir;      // -d, one file of the input's name per input
@@ -42,11 +44,17 @@ struct RecolourOptions {
 
 // What a recolouring did to a file, for the line tinct-cli prints about it.
 struct RecolourReport {
-  bool needsPalette = false;  // no palette of its own and no --palette: nothing could match
-  std::vector<int> unshown;   // source ramps of swaps that found no pixel, in swap order
-  std::vector<int> idle;      // ramps of swaps onto themselves, which were not run
-  bool unchanged = false;     // no swap wrote a pixel
+  bool needsPalette = false;         // no palette of its own and no --palette: nothing could match
+  std::vector<int> unshown;          // source ramps of swaps that found no pixel, in swap order
+  std::vector<int> idle;             // ramps of swaps onto themselves, which were not run
+  bool unchanged = false;            // no swap wrote a pixel
+  std::optional<TRampLayout> found;  // the ramps found in the image, which `unshown` names
+  std::vector<std::string> missing;  // swaps whose ramps are not among those found, skipped
 };
+
+// FROM:TO pairs of names of the layout; fails with an Exception naming the first that is not,
+// and the layout's colours.
+std::vector<RampSwap> ResolveSwaps(std::span<const std::string> names, const TRampLayout& layout);
 
 // Runs the swaps in order over `input` as convert followed by copy-back would, comparing with
 // and writing the colours `table` holds (the image's palette is not taken again), the swaps'
@@ -62,12 +70,15 @@ RecolourReport RunSwaps(const TBitmap& input, std::span<const RampSwap> swaps,
                         const TBitmap* hidden = nullptr);
 
 // Runs the swaps in order over the loaded file's image as convert followed by copy-back would,
-// with the ramps' colours RampTable gives (no swap: the image as it is), and writes the result
+// through the ramps ImageRamps gives (no swap: the image as it is), and writes the result
 // to `output` in `format` as SaveInFormat does; `result` is given the image written.
 // `showProgress` draws each pass's numbers on stderr (one file, on a terminal); `maps` is
-// RunSwaps'.
+// RunSwaps'. `names` are the swaps as written: an image swapped through its found ramps has them
+// resolved against those, a swap naming a ramp not found skipped and reported; any other image,
+// when `swaps` is empty, has them resolved against the layout (ResolveSwaps).
 RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> swaps,
-                            const RampOptions& ramps, const std::string& output, ImageFormat format,
+                            std::span<const std::string> names, const RampOptions& ramps,
+                            const std::string& output, ImageFormat format,
                             const TPngSaveOptions& options, TBitmap& result,
                             bool showProgress = false, TShadeMaps* maps = nullptr);
 
@@ -76,7 +87,8 @@ RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> 
 std::optional<RampSwap> ParseSwap(const std::string& text, const TRampLayout& layout);
 
 // "hero.png: no pixel shows the red ramp; written unchanged" (and "the swap red:red changes
-// nothing" before it for a swap onto itself), or nothing when every swap found its ramp.
+// nothing" before it for a swap onto itself), or nothing when every swap found its ramp; for
+// found ramps also the swaps skipped, "no ramps for sky-blue:red among those found (red, grey)".
 std::string ReportLine(const std::string& name, const RecolourReport& report,
                        const TRampLayout& layout);
 

@@ -11,6 +11,7 @@
 #include "cli/recolour_command.h"
 #include "cli/variant_sheet.h"
 #include "image/bitmap.h"
+#include "image/exceptions.h"
 #include "recolour/shade_map.h"
 
 namespace tinct {
@@ -20,11 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // <stem>-<key>.<ext> in `dir`, below the input's subfolders when it comes from a folder.
-fs::path VariantName(std::string_view outputName, const VariantsOptions& options, int colour) {
+fs::path VariantName(std::string_view outputName, const VariantsOptions& options,
+                     const TRampLayout& layout, int colour) {
   const fs::path name(outputName);
   return fs::path(options.dir) / name.parent_path() /
-         (name.stem().string() + "-" + options.ramps.layout.Ramp(colour).key +
-          name.extension().string());
+         (name.stem().string() + "-" + layout.Ramp(colour).key + name.extension().string());
 }
 
 // The sheet must not replace the input or one of the variants written beside it.
@@ -34,7 +35,8 @@ std::string SheetClash(const VariantsOptions& options) {
   if (SameFile(input, options.sheet)) return "the sheet would replace the input";
   const std::string name = fs::path(input).filename().string();
   for (int k = 0; k < options.ramps.layout.Count(); ++k) {
-    if (k != options.fromIndex && sheet == ResolvedPath(VariantName(name, options, k)))
+    if (k != options.fromIndex &&
+        sheet == ResolvedPath(VariantName(name, options, options.ramps.layout, k)))
       return "the sheet would replace a variant";
   }
   return {};
@@ -53,26 +55,42 @@ struct TVariantsJob {
 // every variant finds the same pixels, so one line says it for all.
 std::string WriteVariants(const VariantsOptions& options, const TBatchInput& input,
                           TVariantsJob& job, TJobReport& loadReport) {
-  const int from = options.fromIndex;
-  const int count = options.ramps.layout.Count();
   if (const std::string note = LoadAsOpenCommand(input.path, input.kind, job.input, job.bytes);
       !note.empty())
     loadReport.Warning(note);
-  if (job.tiles.empty()) job.tiles = std::vector<TBitmap>(size_t(count));  // no copy of a bitmap
+  // An image swapped through its found ramps has its variants in those.
+  const std::optional<TImageRamps> own = ImageRamps(job.input, options.ramps);
+  const TRampLayout& layout = own && own->found ? own->layout : options.ramps.layout;
+  int from = options.fromIndex;
+  if (own && own->found) {
+    const std::optional<int> named = layout.Find(options.from);
+    if (!named) {
+      throw Exception("no ramp " + options.from + " among the ramps found (" +
+                      (layout.Count() ? layout.KeyList() : "none") + ")");
+    }
+    from = *named;
+  } else if (from < 0) {
+    throw Exception("not a colour: " + options.from +
+                    " (the layout's colours: " + layout.KeyList() + ")");
+  }
+  const int count = layout.Count();
+  if (job.tiles.size() != size_t(count))
+    job.tiles = std::vector<TBitmap>(size_t(count));  // no copy of a bitmap
   job.tiles[size_t(from)].Assign(&job.input.image);
   std::string report;
   for (int k = 0; k < count; ++k) {
     if (k == from) continue;
-    const fs::path name = VariantName(input.OutputName(), options, k);
+    const fs::path name = VariantName(input.OutputName(), options, layout, k);
     if (name.parent_path() != job.madeFolder) {
       fs::create_directories(name.parent_path());
       job.madeFolder = name.parent_path();
     }
     const RampSwap swap{from, k, std::nullopt};
+    const std::string byIndex = std::to_string(from) + ":" + std::to_string(k);
     const RecolourReport r =
-        RecolourFile(job.input, {&swap, 1}, options.ramps, name.string(), input.kind, options.png,
-                     job.tiles[size_t(k)], false, &job.maps);
-    report = ReportLine(input.path, r, options.ramps.layout);
+        RecolourFile(job.input, {&swap, 1}, {&byIndex, 1}, options.ramps, name.string(), input.kind,
+                     options.png, job.tiles[size_t(k)], false, &job.maps);
+    report = ReportLine(input.path, r, layout);
   }
   if (options.sheet.empty()) return report;
   const TBitmap& original = job.tiles[size_t(from)];
@@ -110,11 +128,16 @@ void AddVariantsCommand(CLI::App& app, VariantsOptions& options) {
   AddBatchFlags(*cmd, options.batch);
   cmd->callback([&options] {
     LoadRampOptions(options.ramps);
-    options.fromIndex = RequireColour(options.ramps.layout, options.from, "--from");
+    // A name the layout lacks may be one of the ramps found in an image without a palette.
+    const RampOptions& r = options.ramps;
+    const bool mayFind = r.found || (r.rampsFile.empty() && r.paletteFile.empty());
+    const std::optional<int> named = r.found ? std::nullopt : r.layout.Find(options.from);
+    options.fromIndex = named ? *named : -1;
+    if (!named && !mayFind) RequireColour(options.ramps.layout, options.from, "--from");
     if (options.sheet.empty()) return;
     if (options.inputs.size() != 1 || fs::is_directory(options.inputs.front()))
       throw CLI::ValidationError("--sheet", "takes one input file");
-    if (const std::string clash = SheetClash(options); !clash.empty())
+    if (const std::string clash = named ? SheetClash(options) : std::string(); !clash.empty())
       throw CLI::ValidationError("--sheet", clash);
   });
 }
@@ -122,12 +145,15 @@ void AddVariantsCommand(CLI::App& app, VariantsOptions& options) {
 int RunVariants(const VariantsOptions& options) {
   const int from = options.fromIndex;
   const int count = options.ramps.layout.Count();
-  const TBatchInputs inputs =
-      CheckedInputs(options.inputs, options.batch, options.dir,
-                    [&](const TBatchInput& input, std::vector<std::string>& names) {
-                      for (int k = 0; k < count; ++k)
-                        if (k != from) names.push_back(VariantName(input.OutputName(), options, k));
-                    });
+  const TBatchInputs inputs = CheckedInputs(
+      options.inputs, options.batch, options.dir,
+      [&](const TBatchInput& input, std::vector<std::string>& names) {
+        // The names of found ramps are known once the image is read.
+        for (int k = 0; from >= 0 && !options.ramps.found && k < count; ++k) {
+          if (k != from)
+            names.push_back(VariantName(input.OutputName(), options, options.ramps.layout, k));
+        }
+      });
 
   std::vector<TVariantsJob> jobs(BatchWorkers(options.batch, inputs.files.size()));
   return RunInputBatch(

@@ -15,7 +15,7 @@ namespace tinct {
 
 struct VariantsOptions {
   std::string from;   // the colour the input shows
-  int fromIndex = 0;  // the same in the layout, once parsed
+  int fromIndex = 0;  // the same in the layout, once parsed; -1 when it waits for found ramps
   RampOptions ramps;  // --ramps, --palette
   std::vector<std::string> inputs;
   std::string dir;      // -d: one <stem>-<key>.<ext> per other colour

@@ -1,6 +1,7 @@
 #include "recolour/colour_census.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <utility>
 
@@ -12,6 +13,9 @@ namespace tinct {
 namespace {
 
 constexpr int kHidden = -1;
+constexpr int kRecentShift = 24;
+constexpr size_t kRecentSlots = size_t(1) << (32 - kRecentShift);
+constexpr size_t kDense = 64;
 
 // The mask's row when it covers the image pixel for pixel, else null (nothing hidden).
 const uint8_t* MaskRow(const TBitmapImage* mask, int y) {
@@ -31,8 +35,13 @@ TColourCensus TakeColourCensus(const TBitmap& image, const TBitmap* alphaMask, i
     mask = nullptr;
 
   std::unordered_map<uint32_t, int> number;
-  // Sides between two colours, keyed a * limit + b: at most limit^2 pairs, but a sprite's
-  // colours meet few others.
+  // In front of it, the colour last seen at each of a few slots of its bits: a sprite's colours
+  // come back at every row, and a look-up here is a load and a compare.
+  std::array<std::pair<uint32_t, int>, kRecentSlots> recent;
+  recent.fill({0, kHidden});
+  // Sides between two colours: the first kDense colours (all a sprite has, mostly) in a square
+  // table, pairs beyond them keyed a * limit + b, as a sprite's colours meet few others.
+  std::vector<int64_t> dense(size_t(kDense) * kDense);
   std::unordered_map<uint64_t, int64_t> sides;
   const RowDecoder decode = SelectRowDecoder(pixels);
   std::vector<uint32_t> line(static_cast<size_t>(width));
@@ -53,19 +62,23 @@ TColourCensus TakeColourCensus(const TBitmap& image, const TBitmap* alphaMask, i
       const uint32_t c = line[size_t(x)];
       // Runs of one colour are most of a sprite: the last colour's number is kept at hand.
       if (lastNumber == kHidden || c != lastColour) {
-        const auto [it, added] = number.try_emplace(c, int(census.colours.size()));
-        if (added) {
-          if (int(census.colours.size()) == maxColours) {
-            census = TColourCensus{};
-            census.tooMany = true;
-            return census;
+        std::pair<uint32_t, int>& slot = recent[(c * 2654435761u) >> kRecentShift];
+        if (slot.second == kHidden || slot.first != c) {
+          const auto [it, added] = number.try_emplace(c, int(census.colours.size()));
+          if (added) {
+            if (int(census.colours.size()) == maxColours) {
+              census = TColourCensus{};
+              census.tooMany = true;
+              return census;
+            }
+            census.colours.push_back(c);
+            census.pixels.push_back(0);
+            census.open.push_back(0);
           }
-          census.colours.push_back(c);
-          census.pixels.push_back(0);
-          census.open.push_back(0);
+          slot = {c, it->second};
         }
         lastColour = c;
-        lastNumber = it->second;
+        lastNumber = slot.second;
       }
       const int n = lastNumber;
       here[size_t(x)] = n;
@@ -84,15 +97,26 @@ TColourCensus TakeColourCensus(const TBitmap& image, const TBitmap* alphaMask, i
           continue;
         }
         const auto a = uint64_t(std::min(n, other)), b = uint64_t(std::max(n, other));
-        ++sides[a * uint64_t(maxColours) + b];
+        if (b < kDense) {
+          ++dense[a * kDense + b];
+        } else {
+          ++sides[a * uint64_t(maxColours) + b];
+        }
       }
     }
     std::swap(above, here);
   }
   census.touches.reserve(sides.size());
-  for (const auto& [key, count] : sides)
+  for (size_t a = 0; a < kDense; ++a) {
+    for (size_t b = a + 1; b < kDense; ++b) {
+      if (const int64_t count = dense[a * kDense + b])
+        census.touches.push_back({int(a), int(b), count});
+    }
+  }
+  for (const auto& [key, count] : sides) {
     census.touches.push_back(
         {int(key / uint64_t(maxColours)), int(key % uint64_t(maxColours)), count});
+  }
   std::sort(census.touches.begin(), census.touches.end(),
             [](const auto& p, const auto& q) { return p.a != q.a ? p.a < q.a : p.b < q.b; });
   return census;

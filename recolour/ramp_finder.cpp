@@ -23,6 +23,10 @@ constexpr double kYellowHue = 110 * kDegree;
 constexpr double kLeastShare = 0.03;
 // A colour of this many pixels or fewer is a glint or a dot, not a band, beside bands.
 constexpr int64_t kSpeck = 2;
+// Colours that meet no shade of their own are chained by colour alone when they fit this well,
+// and when there are no more of them than this.
+constexpr double kAloneFit = 0.45;
+constexpr size_t kMostAlone = 64;
 
 struct Shade {
   uint32_t colour;  // 0x00RRGGBB
@@ -38,10 +42,11 @@ struct Shade {
 
 // The most chroma an sRGB colour of this lightness and hue has.
 double MaxChroma(double L, double h) {
+  const double a = std::cos(h), b = std::sin(h);
   double lo = 0, hi = 0.4;
   for (int i = 0; i < 16; ++i) {
     const double mid = (lo + hi) / 2;
-    (OkLabInSrgb(OkLabFromOkLch({L, mid, h})) ? lo : hi) = mid;
+    (OkLabInSrgb({L, mid * a, mid * b}) ? lo : hi) = mid;
   }
   return lo;
 }
@@ -58,6 +63,9 @@ double ColourFit(const Shade& dark, const Shade& light) {
   const double minS = std::min(dark.saturation, light.saturation);
   const double maxS = std::max(dark.saturation, light.saturation);
   if (minS < 0.08 && maxS > 0.3 && maxC > 0.05) return 0;
+  // Near white or black the share says little: a near-grey there beside a strong colour is a
+  // highlight or an outline, not the next shade.
+  if (minC < 0.02 && maxC > 6 * minC && maxC > 0.08) return 0;
   double cost = 0;
   if (maxC >= 0.025) {
     // Lights lean toward yellow, shadows away from it: a step toward yellow costs half.
@@ -113,6 +121,38 @@ std::vector<std::vector<int>> ChainShades(const std::vector<Shade>& shades,
     if (next[size_t(l.dark)] != -1 || prev[size_t(l.light)] != -1) continue;
     next[size_t(l.dark)] = l.light;
     prev[size_t(l.light)] = l.dark;
+  }
+  // Shades drawn as lines and dots rather than bands may never meet: a colour left alone is
+  // chained by colour only, to another or to a chain's end, where it fits well. A sprite has few
+  // of them; past a bound they stay alone, keeping the whole near-linear in colours.
+  const auto usable = [&](size_t i) { return !shades[i].frame && shades[i].pixels > kSpeck; };
+  std::vector<int> alone, ends;
+  for (size_t i = 0; i < n; ++i) {
+    if (!usable(i) || (next[i] != -1 && prev[i] != -1)) continue;
+    (next[i] == -1 && prev[i] == -1 ? alone : ends).push_back(int(i));
+  }
+  if (alone.size() <= kMostAlone) {
+    std::vector<Link> loose;
+    for (int a : alone) {
+      for (const std::vector<int>* others : {&alone, &ends}) {
+        for (int b : *others) {
+          const bool aDark = shades[size_t(a)].lab.L < shades[size_t(b)].lab.L;
+          const int dark = aDark ? a : b, light = aDark ? b : a;
+          if (dark == light || next[size_t(dark)] != -1 || prev[size_t(light)] != -1) continue;
+          const double fit = ColourFit(shades[size_t(dark)], shades[size_t(light)]);
+          if (fit >= kAloneFit) loose.push_back({fit, dark, light});
+        }
+      }
+    }
+    std::sort(loose.begin(), loose.end(), [&](const Link& p, const Link& q) {
+      return std::tie(q.score, shades[size_t(p.dark)].colour, shades[size_t(p.light)].colour) <
+             std::tie(p.score, shades[size_t(q.dark)].colour, shades[size_t(q.light)].colour);
+    });
+    for (const Link& l : loose) {
+      if (next[size_t(l.dark)] != -1 || prev[size_t(l.light)] != -1) continue;
+      next[size_t(l.dark)] = l.light;
+      prev[size_t(l.light)] = l.dark;
+    }
   }
   std::vector<std::vector<int>> chains;
   for (size_t i = 0; i < n; ++i) {

@@ -15,11 +15,15 @@ struct TLoadedFile;
 // What names the colours of a swap, and where the colours of an image without a palette of its
 // own come from. The window and every command that swaps share it.
 struct RampOptions {
-  std::string rampsFile;  // a layout file; empty for the built-in layout
+  std::string rampsFile;  // a layout file; empty for the built-in layout; kFoundRamps
+  bool found = false;     // rampsFile is kFoundRamps: every image's ramps are found in it
   TRampLayout layout = TRampLayout::BuiltIn();
   std::string paletteFile;  // empty when there is none
   std::optional<TPaletteFile> palette;
 };
+
+// The --ramps value that asks for each image's own ramps, found in its colours.
+inline constexpr const char* kFoundRamps = "found";
 
 // Reads the files `options` names into its layout and palette. A bad file, or a palette too short
 // for the layout, fails with an Exception whose text names the file.
@@ -38,5 +42,28 @@ std::optional<TPaletteTable> RampTable(const TLoadedFile& file, const RampOption
 // HasOwnPalette said of that file.
 std::optional<TPaletteTable> RampTable(const TBitmap& image, bool ownPalette,
                                        const std::string& name, const RampOptions& options);
+
+// Whether an image is swapped through the ramps found in it: when asked (--ramps found), and for
+// an image with no palette (RGB, RGBA, grey with alpha, a direct-colour BMP) when neither a
+// layout nor a palette file is given. `ownPalette` is what HasOwnPalette said of its file.
+bool UsesFoundRamps(const TBitmap& image, bool ownPalette, const RampOptions& options);
+
+// The ramps a swap of one image goes through: their layout and the colours its entries name.
+struct TImageRamps {
+  TRampLayout layout;
+  TPaletteTable table{};
+  bool found = false;         // found in the image (UsesFoundRamps)
+  std::vector<TColor> loose;  // found: the colours in no ramp
+  int entries = 0;  // found: the table's entries the found palette fills (TFoundRamps::palette)
+};
+
+// The image's ramps: found in it (an image with a palette of its own gets ramps that name its
+// entries), else `options.layout` over RampTable; nothing where RampTable gives nothing.
+// `alphaMask` (a PNG's 8-bit mask, or null) hides pixels from the finder. The finder's failure
+// (too many colours) is an Exception.
+std::optional<TImageRamps> ImageRamps(const TBitmap& image, const TBitmap* alphaMask,
+                                      bool ownPalette, const std::string& name,
+                                      const RampOptions& options);
+std::optional<TImageRamps> ImageRamps(const TLoadedFile& file, const RampOptions& options);
 
 }  // namespace tinct

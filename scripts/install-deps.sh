@@ -13,12 +13,12 @@ packages=(
   clang libclang-rt-14-dev
   # The programs the tests and scripts run, which a minimal Debian lacks: dpkg-shlibdeps (with
   # file) for the package's Depends, appstreamcli and desktop-file-validate for its desktop
-  # files, the system Python with Pillow for the sprite benchmark, clang-format and clang-tidy
+  # files, the system Python with Pillow and numpy for the sprite benchmarks, clang-format and clang-tidy
   # for the code's form, glslangValidator for the shaders and headless Chromium for the page
   # that runs them; ImageMagick, the peer of the RGBA swap's whole-process benchmark (and the
   # tool that reads the window's screenshots); lintian for the package; Xvfb with a window
   # manager, xdotool and the X utilities for the tests of the window on a real display.
-  dpkg-dev file appstream desktop-file-utils python3 python3-pil
+  dpkg-dev file appstream desktop-file-utils python3 python3-pil python3-numpy
   clang-format clang-tidy glslang-tools chromium imagemagick lintian
   xvfb openbox xdotool x11-apps x11-utils
 )

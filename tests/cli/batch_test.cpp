@@ -189,8 +189,13 @@ std::string NoisyBmp(int width, int height) {
 // number of them (and, in the ThreadSanitizer build, no race).
 TEST_F(BatchCli, OneLargeOutputIsTheSameFileOnAnyNumberOfThreads) {
   Write(Path("big.bmp"), NoisyBmp(400, 300));  // 360,300 bytes of PNG rows: two pieces
+  // Noise has far too many colours for ramps to be found in it: a layout and palette name them.
+  Write(Path("ramps.hex"), "102030\n405060\n");
+  Write(Path("ramps.txt"), "red 0\nblue 1\n");
   for (const std::string& command :
-       {"convert " + Path("big.bmp"), "recolour --swap red:blue " + Path("big.bmp") + " -o"}) {
+       {"convert " + Path("big.bmp"), "recolour --palette " + Path("ramps.hex") + " --ramps " +
+                                          Path("ramps.txt") + " --swap red:blue " +
+                                          Path("big.bmp") + " -o"}) {
     SCOPED_TRACE(command);
     std::string files[3];
     for (int j = 1; j <= 3; ++j) {
@@ -587,9 +592,10 @@ TEST_F(BatchCli, AStopSignalLeavesOnlyWholeFilesAndSaysHowManyWereWritten) {
         EXPECT_TRUE(bytes == whole) << name;
       }
       EXPECT_LT(written.size(), size_t(kFiles));
-      // The sheet has no palette of its own: every file written says so as a warning.
+      // The sheet has no palette of its own: its found ramps include red and blue, so no file
+      // written has a warning.
       const std::string line =
-          ClosingLine(written.size(), 0, written.size(), kFiles - written.size(), true) + "\n";
+          ClosingLine(written.size(), 0, 0, kFiles - written.size(), true) + "\n";
       const std::string text = Slurp(err);
       EXPECT_EQ(text.substr(text.size() - std::min(text.size(), line.size())), line) << text;
     }

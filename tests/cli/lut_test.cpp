@@ -268,18 +268,24 @@ TEST_F(LutCli, ImagesWithoutAPaletteAndUsageErrorsWriteNothing) {
   EXPECT_EQ(Status("lut --from red " + Path("rgb.bmp") + " -o " + Path("lut.png") + " --index " +
                    Path("index.png")),
             1);
-  EXPECT_EQ(err_,
-            Path("rgb.bmp") + ": has no palette; give --palette FILE for its ramps' colours\n");
+  // Its ramps are found in it: one colour makes none.
+  EXPECT_EQ(err_, Path("rgb.bmp") + ": no ramp red among the ramps found (none)\n");
+  // Names the layout lacks may be ramps found in an image without a palette: the palette
+  // sprite says it has no such colour.
+  for (const char* from : {"robe", "pink"}) {
+    EXPECT_EQ(Status("lut --from " + std::string(from) + " " + Path("opaque.bmp") + " -o " +
+                     Path("lut.png")),
+              1);
+    EXPECT_NE(err_.find("not a colour: " + std::string(from)), std::string::npos) << err_;
+  }
 
   const std::string sprite = Path("opaque.bmp");
   std::ofstream(Path("bad.ramps")) << "robe 2-7\nrobe 8\n";
   for (const std::string& args : {
-           // robe is a ramp of the mage's layout only; the layout reaches past mage.gpl's colours.
-           "lut --from robe " + sprite + " -o " + Path("lut.png"),
+           // The layout reaches past mage.gpl's colours.
            "lut --from robe --ramps " + Path("bad.ramps") + " " + sprite + " -o " + Path("lut.png"),
            "lut --from 0 --ramps " + Path("mage-ramps.txt") + " --palette " + Path("rgbkey.hex") +
                " " + Path("mage.png") + " -o " + Path("lut.png"),
-           "lut --from pink " + sprite + " -o " + Path("lut.png"),
            "lut --from red " + sprite + " -o " + Path("lut.bmp"),
            "lut --from red " + sprite + " -o " + Path("lut.png") + " --index " + Path("i.bmp"),
            "lut --from red " + sprite + " -o " + Path("lut.png") + " --index " + Path("lut.png"),

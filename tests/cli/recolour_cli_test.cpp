@@ -176,9 +176,15 @@ TEST_F(RecolourCli, UsageErrorsExitWith2AndWriteNothing) {
   std::vector<TPaletteEntry> palette;
   SaveSheet(Path("a.bmp"), palette);
   const std::string a = Path("a.bmp");
+  // Names the layout lacks may be ramps found in an image without a palette: the palette image
+  // says it has no such colours, and nothing is written.
+  for (const std::string swap : {"red:pink", "0:13"}) {
+    EXPECT_EQ(Recolour("--swap " + swap + " " + a + " -o " + Path("o.bmp")), 1) << swap;
+    EXPECT_NE(err_.find("not a pair of colours FROM:TO: " + swap), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(Path("o.bmp"))) << swap;
+  }
   for (const std::string& args :
-       {"--swap red:pink " + a + " -o " + Path("o.bmp"), "--swap red " + a + " -o " + Path("o.bmp"),
-        "--swap 0:13 " + a + " -o " + Path("o.bmp"),
+       {"--swap red " + a + " -o " + Path("o.bmp"),
         "--swap 0:1 " + a + " " + a + " -o " + Path("o.bmp"), "--swap 0:1 " + a,
         a + " -o " + Path("o.bmp"),
         "--swap 0:1 " + a + " -o " + Path("o.bmp") + " -d " + Path("d")}) {

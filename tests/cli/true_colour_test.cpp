@@ -264,9 +264,9 @@ TEST_F(TrueColourCli, A32BitBmpKeepsTheFourthByteOfEverySwappedPixel) {
 }
 
 TEST_F(TrueColourCli, SaysWhenNothingCouldMatchAndWritesTheFileUnchanged) {
-  // No --palette: the sprite's ramps have no colours.
-  test::CliResult r =
-      Run("recolour --swap red:blue " + Path("sprite.png") + " -o " + Path("a.png"));
+  // A layout and no --palette: the layout's ramps have no colours.
+  test::CliResult r = Run("recolour --ramps " + Path("sprite.ramps") + " --swap red:blue " +
+                          Path("sprite.png") + " -o " + Path("a.png"));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, Path("sprite.png") +
                        ": has no palette; give --palette FILE for its ramps' colours; written "
@@ -373,7 +373,8 @@ TEST_F(TrueColourCli, InfoCountsThePixelsOfEachRamp) {
   ASSERT_EQ(r.status, 0) << r.err;
   // 60 pixels over 12 colours: each colour 5 times, once wholly transparent.
   EXPECT_NE(r.out.find("; ramps red 20, blue 12\n"), std::string::npos) << r.out;
-  const test::CliResult none = Run("info --ramps " + Path("sprite.png"));
+  const test::CliResult none =
+      Run("info --ramps=" + Path("sprite.ramps") + " " + Path("sprite.png"));
   EXPECT_NE(none.out.find("ramps: has no palette"), std::string::npos) << none.out;
 }
 

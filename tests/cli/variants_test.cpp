@@ -327,8 +327,12 @@ TEST_F(VariantsCli, ABadInputReportsItsErrorAndUsageErrorsWriteNothing) {
   EXPECT_NE(err_.find("は開けません"), std::string::npos) << err_;
 
   const std::string hero = Path("hero.bmp");
+  // A colour the layout lacks may be a ramp found in an image without a palette: the palette
+  // image says it has no such colour.
+  EXPECT_EQ(Status("variants --from pink " + hero + " -d " + Path("v")), 1);
+  EXPECT_NE(err_.find("not a colour: pink"), std::string::npos) << err_;
+  fs::remove_all(Path("v"));
   for (const std::string& args : {
-           "variants --from pink " + hero + " -d " + Path("v"),
            "variants " + hero + " -d " + Path("v"),
            "variants --from red " + hero,
            "variants --from red --zoom 3 " + hero + " -d " + Path("v"),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "image/exceptions.h"
+#include "png/image_file.h"
 #include "recolour/ramp_names.h"
 #include "tests/support/ramp_finder_score.h"
 
@@ -95,6 +96,21 @@ TEST(RampFinder, RefusesMoreColoursThanASpriteHas) {
   }
   image.SetHeight(16);  // 1024 colours: a ramp-less sprite, but one to look at
   EXPECT_NO_THROW(FindRamps(image));
+}
+
+// A real sprite (a dungeon demon, 0x72's public-domain tiles): its near-white highlight was
+// taken for the lightest shade of its red skin, which has two shades of its own.
+TEST(RampFinder, AHighlightBesideAStrongColourStaysLoose) {
+  RegisterPngFormat();
+  TLoadedFile demon;
+  LoadByName(TINCT_FIXTURES_DIR "/sprites/big-demon-idle.png", demon);
+  const TFoundRamps found = FindRamps(demon.image, demon.AlphaMask());
+  UnregisterPngFormat();
+  const std::vector<std::vector<TColor>> expected{
+      {MakeColor(0x9f, 0x29, 0x4e), MakeColor(0xda, 0x4e, 0x38)}};
+  EXPECT_EQ(FoundColours(found), expected);
+  EXPECT_NE(std::find(found.loose.begin(), found.loose.end(), MakeColor(0xfd, 0xf7, 0xed)),
+            found.loose.end());
 }
 
 TEST(RampFinder, NamesSayTheColour) {
