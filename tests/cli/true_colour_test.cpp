@@ -137,7 +137,7 @@ TEST_F(TrueColourCli, AColourTargetRecoloursTheRampInPixelsOrInThePalette) {
   for (size_t p = 0; p < in.rgba.size() / 4; ++p) {
     RGB want = {in.rgba[4 * p], in.rgba[4 * p + 1], in.rgba[4 * p + 2]};
     for (size_t e = 0; e < 5; ++e)
-      if (want == kPalette[e]) {
+      if (want == kPalette[e] && in.rgba[4 * p + 3] != 0) {
         want = ramp[e];
         ++swapped;
         break;
@@ -145,7 +145,7 @@ TEST_F(TrueColourCli, AColourTargetRecoloursTheRampInPixelsOrInThePalette) {
     EXPECT_EQ((RGB{out.rgba[4 * p], out.rgba[4 * p + 1], out.rgba[4 * p + 2]}), want) << p;
     EXPECT_EQ(out.rgba[4 * p + 3], in.rgba[4 * p + 3]) << p;
   }
-  EXPECT_EQ(swapped, 25);
+  EXPECT_EQ(swapped, 20);  // a wholly transparent pixel of each colour shows none
 
   // The same sprite as a palette PNG whose PLTE is the palette file, with a tRNS.
   Bytes plte, indices;
