@@ -1,6 +1,7 @@
 #include "app/file_commands.h"
 #include "app/main_window.h"
 #include "image/scope_exit.h"
+#include "png/image_file.h"
 #include "recolour/palette_table.h"
 #include "recolour/recolour_pass.h"
 
@@ -88,6 +89,8 @@ void TfrmMain::btnChangeClick() {
     }
   });
   if (rampOptions_) TakeRampColours();
+  // A wholly transparent pixel shows no colour, so no swap takes it: as tinct-cli leaves it.
+  pass_->SetHiddenPixels(beforeAlphaSource_ ? PixelAlphaMask(*beforeAlphaSource_) : nullptr);
   pass_->Run(imgBefore->Picture().Bitmap());
 }
 

@@ -49,14 +49,6 @@ std::string LoadAsOpenCommand(const std::string& name, ImageFormat format, TLoad
   return MissingRowsNote(name, file.image);
 }
 
-const TBitmap* PixelAlphaMask(const TLoadedFile& file) {
-  const TBitmap* mask = file.png && file.png->PaletteAlpha.empty() ? file.AlphaMask() : nullptr;
-  if (!mask || mask->Image().bitsPerPixel != 8 || mask->Width() != file.image.Width() ||
-      mask->Height() != file.image.Height())
-    return nullptr;
-  return mask;
-}
-
 void AddPngSaveFlags(CLI::App& command, TPngSaveOptions& options) {
   command.add_flag("--stamp-time", options.stampTime,
                    "PNG output: write the time of saving as its tIME (else a PNG input's own, if "

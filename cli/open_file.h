@@ -34,12 +34,6 @@ void LoadAsOpenCommand(const std::string& name, TLoadedFile& file);
 [[nodiscard]] std::string LoadAsOpenCommand(const std::string& name, ImageFormat format,
                                             TLoadedFile& file, std::vector<uint8_t>& bytes);
 
-// The mask of the pixels a PNG's alpha leaves wholly transparent (255), where that alpha is each
-// pixel's own (grey with alpha, RGBA); null for any other file. A palette's alphas belong to its
-// entries, and a swap moves a pixel from one entry to another with them. The mask is 8 bits a
-// pixel and of the image's size.
-const TBitmap* PixelAlphaMask(const TLoadedFile& file);
-
 // What --help says of PNG output.
 inline constexpr const char* kPngOutputHelp =
     "Output named .png or .PNG is PNG, any other BMP. A PNG input written as PNG keeps its colour "

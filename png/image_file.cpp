@@ -108,6 +108,14 @@ const TBitmap* TLoadedFile::AlphaMask() const {
   return png && png->HasAlpha ? png->AlphaBitmap.get() : nullptr;
 }
 
+const TBitmap* PixelAlphaMask(const TLoadedFile& file) {
+  const TBitmap* mask = file.png && file.png->PaletteAlpha.empty() ? file.AlphaMask() : nullptr;
+  if (!mask || mask->Image().bitsPerPixel != 8 || mask->Width() != file.image.Width() ||
+      mask->Height() != file.image.Height())
+    return nullptr;
+  return mask;
+}
+
 void LoadByName(const std::string& name, TLoadedFile& file) {
   LoadInFormat(name, ImageFormatOf(name), file);
 }

@@ -32,6 +32,12 @@ struct TLoadedFile {
   const TBitmap* AlphaMask() const;
 };
 
+// The mask of the pixels a PNG's alpha leaves wholly transparent (255), where that alpha is each
+// pixel's own (grey with alpha, RGBA); null for any other file. A palette's alphas belong to its
+// entries, and a swap moves a pixel from one entry to another with them. The mask is 8 bits a
+// pixel and of the image's size.
+const TBitmap* PixelAlphaMask(const TLoadedFile& file);
+
 // Reads `name` into `file` in the format its name picks, as the open command does. A name that
 // picks none fails with kNoImageFormat; any failure leaves `file` as it was. A file without
 // pixels (an empty BMP, a PNG whose chunks end before its image data) reads as an empty image.

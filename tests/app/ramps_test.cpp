@@ -336,6 +336,41 @@ TEST_F(RampsTest, AnRgbaSpriteIsRecolouredThroughThePaletteFile) {
   EXPECT_EQ(plain.png->Comment, "");
 }
 
+// A wholly transparent pixel shows no colour: a swap leaves it, whatever colour it hides, as
+// tinct-cli does, while the visible pixels of that colour are swapped.
+TEST_F(RampsTest, WhollyTransparentPixelsAreLeftAsTheyAre) {
+  const std::string examples = TINCT_SOURCE_DIR "/examples/";
+  Start({"--ramps", QString::fromStdString(examples + "mage-ramps.txt"), "--palette",
+         QString::fromStdString(examples + "mage.gpl")});
+  TOrbPNG mage;
+  mage.LoadFromFile(examples + "mage.png");
+  const TColor robe = MakeColor(97, 40, 137);  // the robe's third shade
+  const TBitmapImage& mask = mage.AlphaBitmap->Image();
+  std::vector<std::pair<int, int>> hidden;
+  for (int y = 0; y < mage.ImageBitmap->Height() && hidden.size() < 8; ++y) {
+    for (int x = 0; x < mage.ImageBitmap->Width() && hidden.size() < 8; ++x) {
+      if (mask.Row(y)[x] != 255) continue;
+      mage.ImageBitmap->Canvas().SetPixels(x, y, robe);
+      hidden.emplace_back(x, y);
+    }
+  }
+  ASSERT_EQ(hidden.size(), 8u);
+  mage.SaveToFile(Path("hidden.png"));
+  window.form->OpenFile(Path("hidden.png"));
+  ui.cmbBefore->setCurrentIndex(0);  // robe
+  ui.cmbAfter->setCurrentIndex(1);   // trim
+  ui.btnChange->click();
+  TBitmap& after = *window.form->ResultBuffer();
+  for (const auto& [x, y] : hidden) EXPECT_EQ(after.Canvas().Pixels(x, y), robe) << x << "," << y;
+  int visible = 0;
+  for (int y = 0; y < after.Height(); ++y) {
+    for (int x = 0; x < after.Width(); ++x) {
+      if (mask.Row(y)[x] != 255 && after.Canvas().Pixels(x, y) == robe) ++visible;
+    }
+  }
+  EXPECT_EQ(visible, 0);  // every visible pixel of the shade took the trim's
+}
+
 // A layout that reaches past the palette of the image opened is told when the pass would need
 // it, in the window's words with the layout's line; nothing is converted.
 TEST_F(RampsTest, ALayoutPastTheImagesPaletteIsToldAtConvert) {
