@@ -12,7 +12,8 @@
 namespace tinct {
 
 // The level that stands for the writer's default: each piece's level chosen by how well its
-// data deflates (see LevelForData).
+// data deflates (see LevelForData), and data of a few kilobytes deflated by zlib (see
+// kSmallData).
 inline constexpr int kDataDeflateLevel = -1;
 // The strongest level there is.
 inline constexpr int kMaxDeflateLevel = 12;

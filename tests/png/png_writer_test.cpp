@@ -469,6 +469,31 @@ TEST(SegmentedDeflater, WritesAZlibStreamOfTheDataAtEveryLevel) {
   }
 }
 
+// A sprite's image data at the default level is no larger than zlib's default level makes it,
+// which is what other PNG writers give at their defaults: sprites ship by the thousand.
+TEST(PngWriter, SpriteImageDataIsNoLargerThanZlibsDefaultLevelMakesIt) {
+  for (const char* name : {"examples/hero.bmp", "examples/gem.bmp", "examples/slime.bmp"}) {
+    SCOPED_TRACE(name);
+    TBitmap bitmap;
+    bitmap.LoadFromFile(name);
+    TOrbPNG png;
+    png.Assign(&bitmap);
+    png.StampTime = false;
+    png.RowFilter = rfByImageKind;
+    png.CompressionLevel = -1;
+    const Bytes file = test::SavePng(png);
+    size_t ours = 0;
+    for (const test::PngChunk& c : test::ChunksOf(file))
+      if (c.type == "IDAT") ours += c.data.size();
+    const Bytes rows = test::InflatedImageData(file);
+    ASSERT_FALSE(rows.empty());
+    uLongf zlibs = compressBound(uLong(rows.size()));
+    Bytes out(zlibs);
+    ASSERT_EQ(compress2(out.data(), &zlibs, rows.data(), uLong(rows.size()), 6), Z_OK);
+    EXPECT_LE(ours, zlibs);
+  }
+}
+
 // A thread keeps its deflate stream from one image to the next: an image written after others
 // with other settings is the file a new stream makes of it.
 TEST(PngWriter, AKeptStreamWritesWhatANewOneWrites) {
