@@ -96,15 +96,16 @@ void MakeContinuable(std::vector<uint8_t>& deflated, std::vector<uint8_t>& scrat
   deflated.insert(deflated.end(), {0, 0, 0xFF, 0xFF});
 }
 
-// The level for a piece of at least kSmallData bytes at the default: data that even the fastest
-// level cannot shrink to a quarter (noisy pictures) takes the near-optimal level 10, which on
-// such data is about as fast as zlib's default level and some 4% smaller than every lazy level;
-// data that deflates well (palette art) takes lazy level 7, where the near-optimal levels take
-// many times longer. Only the piece's first 64 KiB are tried, which costs little beside a large
-// piece.
+// The level for a piece at the default: data that even the fastest level cannot shrink to a
+// quarter (noisy pictures) takes the near-optimal level 10, which on such data is about as fast as
+// zlib's default level and some 4% smaller than every lazy level; data that deflates well (palette
+// art) takes lazy level 7, where the near-optimal levels take many times longer. Only the piece's
+// first 64 KiB are tried, which costs little beside a large piece; a last piece of less than 1 KiB
+// tells too little and takes level 7.
 int LevelForData(const std::vector<uint8_t>& input) {
-  constexpr size_t kSample = size_t(1) << 16;
+  constexpr size_t kSample = size_t(1) << 16, kTooLittle = size_t(1) << 10;
   const size_t sample = std::min(input.size(), kSample);
+  if (sample < kTooLittle) return 7;
   Compressor probe = Shelf().Take(1);
   std::vector<uint8_t> out(sample / 4);
   // 0: the sample does not fit in a quarter of its size.
@@ -114,12 +115,15 @@ int LevelForData(const std::vector<uint8_t>& input) {
   return size == 0 ? 10 : 7;
 }
 
-// Less data than this (a sprite's) is deflated by zlib at its default level at the writer's
-// default. On a few kilobytes of palette art every lazy level of libdeflate comes out 1.5-4%
-// larger than zlib's level 6, and takes as long, as it clears its tables for each buffer; its
-// near-optimal levels are smaller but cost some 1 ms a sprite, twenty times as much.
+// Image data of less than this (a sprite's) is deflated by zlib at its default level at the
+// writer's default (a large image's last piece, short as it may be, is not: it is tried). On a few
+// kilobytes of palette art every lazy level of libdeflate comes out 1.5-4% larger than zlib's level
+// 6, and takes as long, as it clears its tables for each buffer; its near-optimal levels are
+// smaller but cost some 1 ms a sprite, twenty times as much.
 constexpr size_t kSmallData = size_t(1) << 14;
 constexpr int kSmallDataZlibLevel = 6;
+// The level that stands for that.
+constexpr int kSmallDataLevel = -2;
 
 // A raw deflate stream of the whole `input` by zlib, on a stream kept by the thread: setting one
 // up allocates some 256 KiB, more than deflating a sprite costs.
@@ -159,7 +163,9 @@ int DeflateLevelFor(int compressionLevel) {
 }
 
 SegmentedDeflater::SegmentedDeflater(int level, int threads, uint64_t total, Sink sink)
-    : level_(DeflateLevelFor(level)),
+    : level_(DeflateLevelFor(level) == kDataDeflateLevel && total < kSmallData
+                 ? kSmallDataLevel
+                 : DeflateLevelFor(level)),
       threads_(size_t(std::max(threads, 1))),
       left_(total),
       sink_(std::move(sink)) {
@@ -170,6 +176,7 @@ SegmentedDeflater::~SegmentedDeflater() = default;
 
 std::array<uint8_t, 2> SegmentedDeflater::Header(int level) {
   // A 32 KiB window, and the level's class in the flags.
+  if (level == kSmallDataLevel) level = kSmallDataZlibLevel;
   if (level == kDataDeflateLevel) level = 7;  // whatever the pieces take: the flags only inform
   const unsigned levelFlags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
   unsigned header = (0x78u << 8) | (levelFlags << 6);
@@ -237,7 +244,7 @@ void SegmentedDeflater::Emit(const Piece& piece) {
 SegmentedDeflater::Piece SegmentedDeflater::Deflate(int level, const std::vector<uint8_t>& input,
                                                     bool last) {
   Piece piece{{}, libdeflate_adler32(1, input.data(), input.size()), input.size()};
-  if (level == kDataDeflateLevel && input.size() < kSmallData) {
+  if (level == kSmallDataLevel) {
     piece.deflated = ZlibDeflate(input);
   } else {
     if (level == kDataDeflateLevel) level = LevelForData(input);
