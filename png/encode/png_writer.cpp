@@ -113,6 +113,32 @@ uint8_t FilterSet(uint8_t rowFilter, const PngWritePlan& plan) {
   return set ? set : uint8_t(rfNone);
 }
 
+// At the default, the filter for the rows of a palette or low-depth image of more than a
+// sprite's data: None, as the standard advises, or Up where the first rows deflate smaller so.
+// A sheet of sprites repeats much of a row a row below, which Up turns into zeros: some 27%
+// smaller than None on the benchmark's sheet (Paeth gives 8% more, and costs more to filter than
+// all the deflating). A single sprite does better with None, and is not tried: the trial would
+// cost as much as its deflating.
+uint8_t TriedPaletteFilter(PngRowPacker& packer, int bpp, int rowBytes, int height) {
+  constexpr int kSampleBytes = 1 << 16;
+  const int rows = std::clamp(kSampleBytes / (rowBytes + 1), 1, height);
+  size_t sizes[2];
+  const uint8_t sets[2] = {rfNone, rfUp};
+  Bytes sample;
+  for (int i = 0; i < 2; ++i) {
+    PngRowFilter filter(sets[i], bpp, rowBytes);
+    filter.StartPass(rowBytes);
+    sample.clear();
+    for (int y = 0; y < rows; ++y) {
+      packer.Pack(y, filter.RowBuffer());
+      const std::span<const uint8_t> row = filter.Filter();
+      sample.insert(sample.end(), row.begin(), row.end());
+    }
+    sizes[i] = FastDeflatedSize(sample);
+  }
+  return sizes[1] < sizes[0] ? uint8_t(rfUp) : uint8_t(rfNone);
+}
+
 // Copies pixels first, first + step, ... of a packed row into a packed pass row.
 void PickPixels(const uint8_t* row, int bits, int first, int step, int count, uint8_t* out) {
   if (bits >= 8) {
@@ -170,8 +196,6 @@ void WriteImageData(const TOrbPNG& png, const PngWritePlan& plan, const TPNGComp
   PngRowPacker packer(image, plan.mask, plan.samples, plan.bitDepth);
   const int bits = packer.BitsPerPixel();
   const auto rowBytes = [bits](int pixels) { return int(RowBytes(pixels, bits)); };
-  const uint8_t filterSet = FilterSet(c.rowFilter, plan);
-  PngRowFilter filter(filterSet, std::max(bits / 8, 1), rowBytes(width));
   const bool adam7 = png.Interlace != 0;
   uint64_t total = 0;  // bytes of filtered rows
   for (int pass = 0; pass < (adam7 ? 7 : 1); ++pass) {
@@ -180,6 +204,12 @@ void WriteImageData(const TOrbPNG& png, const PngWritePlan& plan, const TPNGComp
     if (pixels > 0)
       total += uint64_t(PassCount(height, g.firstRow, g.rowStep)) * (1 + rowBytes(pixels));
   }
+  const int bpp = std::max(bits / 8, 1);
+  uint8_t filterSet = FilterSet(c.rowFilter, plan);
+  if ((c.rowFilter & rfByImageKind) && filterSet == rfNone &&
+      DeflateLevelFor(c.level) == kDataDeflateLevel && !adam7 && total >= kSmallImageData)
+    filterSet = TriedPaletteFilter(packer, bpp, rowBytes(width), height);
+  PngRowFilter filter(filterSet, bpp, rowBytes(width));
   ImageDataWriter data(chunks, std::clamp(png.ChunkSize, 256, 100000), c.level, total,
                        png.CompressionThreads);
 

@@ -106,21 +106,14 @@ int LevelForData(const std::vector<uint8_t>& input) {
   constexpr size_t kSample = size_t(1) << 16, kTooLittle = size_t(1) << 10;
   const size_t sample = std::min(input.size(), kSample);
   if (sample < kTooLittle) return 7;
-  Compressor probe = Shelf().Take(1);
-  std::vector<uint8_t> out(sample / 4);
-  // 0: the sample does not fit in a quarter of its size.
-  const size_t size =
-      libdeflate_deflate_compress(probe.get(), input.data(), sample, out.data(), out.size());
-  Shelf().Give(1, std::move(probe));
-  return size == 0 ? 10 : 7;
+  return FastDeflatedSize(std::span(input).first(sample)) > sample / 4 ? 10 : 7;
 }
 
-// Image data of less than this (a sprite's) is deflated by zlib at its default level at the
+// Image data of less than kSmallImageData is deflated by zlib at its default level at the
 // writer's default (a large image's last piece, short as it may be, is not: it is tried). On a few
 // kilobytes of palette art every lazy level of libdeflate comes out 1.5-4% larger than zlib's level
 // 6, and takes as long, as it clears its tables for each buffer; its near-optimal levels are
 // smaller but cost some 1 ms a sprite, twenty times as much.
-constexpr size_t kSmallData = size_t(1) << 14;
 constexpr int kSmallDataZlibLevel = 6;
 // The level that stands for that.
 constexpr int kSmallDataLevel = -2;
@@ -158,12 +151,22 @@ std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t>& input) {
 
 }  // namespace
 
+size_t FastDeflatedSize(std::span<const uint8_t> data) {
+  Compressor probe = Shelf().Take(1);
+  const size_t room = libdeflate_deflate_compress_bound(probe.get(), data.size());
+  const std::unique_ptr<uint8_t[]> out(new uint8_t[room]);  // only its written pages touched
+  const size_t size =
+      libdeflate_deflate_compress(probe.get(), data.data(), data.size(), out.get(), room);
+  Shelf().Give(1, std::move(probe));
+  return size;
+}
+
 int DeflateLevelFor(int compressionLevel) {
   return compressionLevel < 0 ? kDataDeflateLevel : std::min(compressionLevel, kMaxDeflateLevel);
 }
 
 SegmentedDeflater::SegmentedDeflater(int level, int threads, uint64_t total, Sink sink)
-    : level_(DeflateLevelFor(level) == kDataDeflateLevel && total < kSmallData
+    : level_(DeflateLevelFor(level) == kDataDeflateLevel && total < kSmallImageData
                  ? kSmallDataLevel
                  : DeflateLevelFor(level)),
       threads_(size_t(std::max(threads, 1))),
