@@ -28,6 +28,10 @@ namespace {
 // comes within 1% of 12 on sprites in some two thirds of the time.
 constexpr int kBestLevel = 11;
 constexpr int kBestRankingLevel = 4;
+// The default's level for rows the trial filtered Up: on such data (a sprite sheet's) level 5
+// deflates some 5% larger than 7 in half the time, and the file stays a quarter smaller than
+// None would make it.
+constexpr int kUpFilteredLevel = 5;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -113,6 +117,32 @@ uint8_t FilterSet(uint8_t rowFilter, const PngWritePlan& plan) {
   return set ? set : uint8_t(rfNone);
 }
 
+// At the default, the filter for the rows of a palette or low-depth image of more than a
+// sprite's data: None, as the standard advises, or Up where the first rows deflate smaller so.
+// A sheet of sprites repeats much of a row a row below, which Up turns into zeros: some 27%
+// smaller than None on the benchmark's sheet (Paeth gives 8% more, and costs more to filter than
+// all the deflating). A single sprite does better with None, and is not tried: the trial would
+// cost as much as its deflating.
+uint8_t TriedPaletteFilter(PngRowPacker& packer, int bpp, int rowBytes, int height) {
+  constexpr int kSampleBytes = 1 << 16;
+  const int rows = std::clamp(kSampleBytes / (rowBytes + 1), 1, height);
+  size_t sizes[2];
+  const uint8_t sets[2] = {rfNone, rfUp};
+  Bytes sample;
+  for (int i = 0; i < 2; ++i) {
+    PngRowFilter filter(sets[i], bpp, rowBytes);
+    filter.StartPass(rowBytes);
+    sample.clear();
+    for (int y = 0; y < rows; ++y) {
+      packer.Pack(y, filter.RowBuffer());
+      const std::span<const uint8_t> row = filter.Filter();
+      sample.insert(sample.end(), row.begin(), row.end());
+    }
+    sizes[i] = FastDeflatedSize(sample);
+  }
+  return sizes[1] < sizes[0] ? uint8_t(rfUp) : uint8_t(rfNone);
+}
+
 // Copies pixels first, first + step, ... of a packed row into a packed pass row.
 void PickPixels(const uint8_t* row, int bits, int first, int step, int count, uint8_t* out) {
   if (bits >= 8) {
@@ -170,8 +200,6 @@ void WriteImageData(const TOrbPNG& png, const PngWritePlan& plan, const TPNGComp
   PngRowPacker packer(image, plan.mask, plan.samples, plan.bitDepth);
   const int bits = packer.BitsPerPixel();
   const auto rowBytes = [bits](int pixels) { return int(RowBytes(pixels, bits)); };
-  const uint8_t filterSet = FilterSet(c.rowFilter, plan);
-  PngRowFilter filter(filterSet, std::max(bits / 8, 1), rowBytes(width));
   const bool adam7 = png.Interlace != 0;
   uint64_t total = 0;  // bytes of filtered rows
   for (int pass = 0; pass < (adam7 ? 7 : 1); ++pass) {
@@ -180,7 +208,16 @@ void WriteImageData(const TOrbPNG& png, const PngWritePlan& plan, const TPNGComp
     if (pixels > 0)
       total += uint64_t(PassCount(height, g.firstRow, g.rowStep)) * (1 + rowBytes(pixels));
   }
-  ImageDataWriter data(chunks, std::clamp(png.ChunkSize, 256, 100000), c.level, total,
+  const int bpp = std::max(bits / 8, 1);
+  uint8_t filterSet = FilterSet(c.rowFilter, plan);
+  int level = c.level;
+  if ((c.rowFilter & rfByImageKind) && filterSet == rfNone &&
+      DeflateLevelFor(c.level) == kDataDeflateLevel && !adam7 && total >= kSmallImageData) {
+    filterSet = TriedPaletteFilter(packer, bpp, rowBytes(width), height);
+    if (filterSet == rfUp) level = kUpFilteredLevel;
+  }
+  PngRowFilter filter(filterSet, bpp, rowBytes(width));
+  ImageDataWriter data(chunks, std::clamp(png.ChunkSize, 256, 100000), level, total,
                        png.CompressionThreads);
 
   Bytes whole(adam7 ? size_t(rowBytes(width)) : 0);  // a row before its pass's pixels are picked

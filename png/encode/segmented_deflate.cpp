@@ -97,32 +97,78 @@ void MakeContinuable(std::vector<uint8_t>& deflated, std::vector<uint8_t>& scrat
 }
 
 // The level for a piece at the default: data that even the fastest level cannot shrink to a
-// quarter (noisy pictures) takes the near-optimal level 10, which on such data is about as fast
-// as zlib's default level and some 4% smaller than every lazy level; data that deflates well
-// (palette art) takes lazy level 7, where the near-optimal levels take many times longer. Only
-// the piece's first 64 KiB are tried, which costs little beside a large piece; data of less
-// than 16 KiB (a sprite's) takes level 7 untried, as trying would cost half as much again.
+// quarter (noisy pictures) takes the near-optimal level 10, which on such data is about as fast as
+// zlib's default level and some 4% smaller than every lazy level; data that deflates well (palette
+// art) takes lazy level 7, where the near-optimal levels take many times longer. Only the piece's
+// first 64 KiB are tried, which costs little beside a large piece; a last piece of less than 1 KiB
+// tells too little and takes level 7.
 int LevelForData(const std::vector<uint8_t>& input) {
-  constexpr size_t kSample = size_t(1) << 16, kUntried = size_t(1) << 14;
+  constexpr size_t kSample = size_t(1) << 16, kTooLittle = size_t(1) << 10;
   const size_t sample = std::min(input.size(), kSample);
-  if (sample < kUntried) return 7;
-  Compressor probe = Shelf().Take(1);
-  std::vector<uint8_t> out(sample / 4);
-  // 0: the sample does not fit in a quarter of its size.
-  const size_t size =
-      libdeflate_deflate_compress(probe.get(), input.data(), sample, out.data(), out.size());
-  Shelf().Give(1, std::move(probe));
-  return size == 0 ? 10 : 7;
+  if (sample < kTooLittle) return 7;
+  return FastDeflatedSize(std::span(input).first(sample)) > sample / 4 ? 10 : 7;
+}
+
+// Image data of less than kSmallImageData is deflated by zlib at its default level at the
+// writer's default (a large image's last piece, short as it may be, is not: it is tried). On a few
+// kilobytes of palette art every lazy level of libdeflate comes out 1.5-4% larger than zlib's level
+// 6, and takes as long, as it clears its tables for each buffer; its near-optimal levels are
+// smaller but cost some 1 ms a sprite, twenty times as much.
+constexpr int kSmallDataZlibLevel = 6;
+// The level that stands for that.
+constexpr int kSmallDataLevel = -2;
+
+// A raw deflate stream of the whole `input` by zlib, on a stream kept by the thread: setting one
+// up allocates some 256 KiB, more than deflating a sprite costs.
+std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t>& input) {
+  struct Kept {
+    z_stream s{};
+    bool ready = false;
+    ~Kept() {
+      if (ready) deflateEnd(&s);
+    }
+  };
+  thread_local Kept kept;
+  z_stream& s = kept.s;
+  if (!kept.ready) {
+    s.zalloc = &ZlibHeapAlloc;
+    s.zfree = &ZlibHeapFree;
+    if (deflateInit2(&s, kSmallDataZlibLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      throw EOutOfResources(msg::kOutOfResources);
+    kept.ready = true;
+  } else if (deflateReset(&s) != Z_OK) {
+    throw EOrbPNG(pngmsg::kWriteZlib);
+  }
+  std::vector<uint8_t> out(deflateBound(&s, uLong(input.size())));
+  s.next_in = const_cast<uint8_t*>(input.data());
+  s.avail_in = uInt(input.size());
+  s.next_out = out.data();
+  s.avail_out = uInt(out.size());
+  if (deflate(&s, Z_FINISH) != Z_STREAM_END) throw EOrbPNG(pngmsg::kWriteZlib);
+  out.resize(out.size() - s.avail_out);
+  return out;
 }
 
 }  // namespace
+
+size_t FastDeflatedSize(std::span<const uint8_t> data) {
+  Compressor probe = Shelf().Take(1);
+  const size_t room = libdeflate_deflate_compress_bound(probe.get(), data.size());
+  const std::unique_ptr<uint8_t[]> out(new uint8_t[room]);  // only its written pages touched
+  const size_t size =
+      libdeflate_deflate_compress(probe.get(), data.data(), data.size(), out.get(), room);
+  Shelf().Give(1, std::move(probe));
+  return size;
+}
 
 int DeflateLevelFor(int compressionLevel) {
   return compressionLevel < 0 ? kDataDeflateLevel : std::min(compressionLevel, kMaxDeflateLevel);
 }
 
 SegmentedDeflater::SegmentedDeflater(int level, int threads, uint64_t total, Sink sink)
-    : level_(DeflateLevelFor(level)),
+    : level_(DeflateLevelFor(level) == kDataDeflateLevel && total < kSmallImageData
+                 ? kSmallDataLevel
+                 : DeflateLevelFor(level)),
       threads_(size_t(std::max(threads, 1))),
       left_(total),
       sink_(std::move(sink)) {
@@ -133,7 +179,8 @@ SegmentedDeflater::~SegmentedDeflater() = default;
 
 std::array<uint8_t, 2> SegmentedDeflater::Header(int level) {
   // A 32 KiB window, and the level's class in the flags.
-  if (level == kDataDeflateLevel) level = 7;  // 7 and 10 alike
+  if (level == kSmallDataLevel) level = kSmallDataZlibLevel;
+  if (level == kDataDeflateLevel) level = 7;  // whatever the pieces take: the flags only inform
   const unsigned levelFlags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
   unsigned header = (0x78u << 8) | (levelFlags << 6);
   header += 31 - header % 31;
@@ -200,15 +247,19 @@ void SegmentedDeflater::Emit(const Piece& piece) {
 SegmentedDeflater::Piece SegmentedDeflater::Deflate(int level, const std::vector<uint8_t>& input,
                                                     bool last) {
   Piece piece{{}, libdeflate_adler32(1, input.data(), input.size()), input.size()};
-  if (level == kDataDeflateLevel) level = LevelForData(input);
-  Compressor compressor = Shelf().Take(level);
-  // Room for the whole piece at once, and for the empty block a piece that goes on ends with.
-  piece.deflated.resize(libdeflate_deflate_compress_bound(compressor.get(), input.size()) + 8);
-  const size_t written = libdeflate_deflate_compress(compressor.get(), input.data(), input.size(),
-                                                     piece.deflated.data(), piece.deflated.size());
-  Shelf().Give(level, std::move(compressor));
-  if (written == 0) throw EOrbPNG(pngmsg::kWriteZlib);
-  piece.deflated.resize(written);
+  if (level == kSmallDataLevel) {
+    piece.deflated = ZlibDeflate(input);
+  } else {
+    if (level == kDataDeflateLevel) level = LevelForData(input);
+    Compressor compressor = Shelf().Take(level);
+    // Room for the whole piece at once, and for the empty block a piece that goes on ends with.
+    piece.deflated.resize(libdeflate_deflate_compress_bound(compressor.get(), input.size()) + 8);
+    const size_t written = libdeflate_deflate_compress(
+        compressor.get(), input.data(), input.size(), piece.deflated.data(), piece.deflated.size());
+    Shelf().Give(level, std::move(compressor));
+    if (written == 0) throw EOrbPNG(pngmsg::kWriteZlib);
+    piece.deflated.resize(written);
+  }
   if (!last) {
     std::vector<uint8_t> scratch(input.size());
     MakeContinuable(piece.deflated, scratch);

@@ -12,14 +12,20 @@
 namespace tinct {
 
 // The level that stands for the writer's default: each piece's level chosen by how well its
-// data deflates (see LevelForData).
+// data deflates (see LevelForData), and a sprite's deflated by zlib (see kSmallImageData).
 inline constexpr int kDataDeflateLevel = -1;
+// Image data of less than this (a sprite's) is deflated at the default by zlib's default level,
+// without any trial of levels or filters: a trial would cost as much as the deflating.
+inline constexpr size_t kSmallImageData = size_t(1) << 14;
 // The strongest level there is.
 inline constexpr int kMaxDeflateLevel = 12;
 
 // The level a graphic's CompressionLevel stands for: -1 (or any other negative) the default,
 // else 0..12 (0 stores the data without compressing it).
 int DeflateLevelFor(int compressionLevel);
+
+// The size `data` deflates to at the fastest level: a quick trial of how well it deflates.
+size_t FastDeflatedSize(std::span<const uint8_t> data);
 
 // A zlib stream deflated in pieces with libdeflate, which compresses whole buffers: the data is
 // cut every kPieceBytes and each piece is deflated on its own, so that several threads can

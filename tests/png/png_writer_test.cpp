@@ -469,6 +469,68 @@ TEST(SegmentedDeflater, WritesAZlibStreamOfTheDataAtEveryLevel) {
   }
 }
 
+// A sprite's image data at the default level is no larger than zlib's default level makes it,
+// which is what other PNG writers give at their defaults: sprites ship by the thousand.
+TEST(PngWriter, SpriteImageDataIsNoLargerThanZlibsDefaultLevelMakesIt) {
+  for (const char* name : {"examples/hero.bmp", "examples/gem.bmp", "examples/slime.bmp"}) {
+    SCOPED_TRACE(name);
+    TBitmap bitmap;
+    bitmap.LoadFromFile(name);
+    TOrbPNG png;
+    png.Assign(&bitmap);
+    png.StampTime = false;
+    png.RowFilter = rfByImageKind;
+    png.CompressionLevel = -1;
+    const Bytes file = test::SavePng(png);
+    size_t ours = 0;
+    for (const test::PngChunk& c : test::ChunksOf(file))
+      if (c.type == "IDAT") ours += c.data.size();
+    const Bytes rows = test::InflatedImageData(file);
+    ASSERT_FALSE(rows.empty());
+    uLongf zlibs = compressBound(uLong(rows.size()));
+    Bytes out(zlibs);
+    ASSERT_EQ(compress2(out.data(), &zlibs, rows.data(), uLong(rows.size()), 6), Z_OK);
+    EXPECT_LE(ours, zlibs);
+  }
+}
+
+// At the default a palette image of more than a sprite's data is filtered Up where its first
+// rows deflate smaller so (a sheet of sprites: rows much like the row above), else None; the
+// bytes are the same on any number of threads.
+TEST(PngWriter, PaletteImageAtTheDefaultIsFilteredUpWhereThatDeflatesSmaller) {
+  const int width = 256, height = 160;  // 41,120 bytes of rows
+  std::mt19937 gen(9);
+  for (const bool sheet : {true, false}) {
+    SCOPED_TRACE(sheet ? "rows like the row above" : "rows of noise");
+    RawImage image{width, height, 8, {}};
+    Bytes row(width);
+    for (int y = 0; y < height; ++y) {
+      for (int i = 0; i < (sheet && y > 0 ? 48 : width); ++i)
+        row[gen() % width] = uint8_t(gen() % 16);
+      image.rows.push_back(row);
+    }
+    auto png = test::LoadPng(PngBuilder()
+                                 .Header(width, height, 8, 3)
+                                 .Chunk("PLTE", test::RampPalette(16))
+                                 .ImageData(test::Deflate(test::FilteredData(image, false)))
+                                 .End()
+                                 .bytes());
+    png->StampTime = false;
+    png->RowFilter = rfByImageKind;
+    png->CompressionLevel = -1;
+    png->CompressionThreads = 1;
+    const Bytes written = test::SavePng(*png);
+    png->CompressionThreads = 2;
+    EXPECT_EQ(test::SavePng(*png), written);
+    const FilteredRows rows = RowsOf(written, width, 1);
+    ASSERT_EQ(rows.raw, image.rows);
+    const int expected = sheet ? 2 : 0;
+    EXPECT_EQ(std::count(rows.types.begin(), rows.types.end(), expected), height);
+    png->RowFilter = sheet ? rfNone : rfUp;
+    EXPECT_LT(written.size(), test::SavePng(*png).size());
+  }
+}
+
 // A thread keeps its deflate stream from one image to the next: an image written after others
 // with other settings is the file a new stream makes of it.
 TEST(PngWriter, AKeptStreamWritesWhatANewOneWrites) {
