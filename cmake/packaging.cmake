@@ -41,6 +41,9 @@ set(CPACK_STRIP_FILES ON)
 # Debian asks every package for its copyright and licence and for a changelog, in the package's
 # documentation folder; the changelog, compressed as Debian keeps it, names the project's version.
 install(FILES ${PROJECT_SOURCE_DIR}/resources/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What lintian reads wrongly in the programs, each with its reason in the file.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tinct)
 set(TINCT_CHANGELOG ${PROJECT_BINARY_DIR}/changelog)
 configure_file(${PROJECT_SOURCE_DIR}/resources/changelog.in ${TINCT_CHANGELOG} @ONLY)
 add_custom_command(OUTPUT ${TINCT_CHANGELOG}.gz COMMAND gzip -9nfk ${TINCT_CHANGELOG}

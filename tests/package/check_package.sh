@@ -35,6 +35,7 @@ expected_files="./usr/bin/tinct
 ./usr/share/icons/hicolor/256x256/apps/tinct.png
 ./usr/share/icons/hicolor/32x32/apps/tinct.png
 ./usr/share/icons/hicolor/48x48/apps/tinct.png
+./usr/share/lintian/overrides/tinct
 ./usr/share/man/man1/tinct-cli.1.gz
 ./usr/share/man/man1/tinct.1.gz
 ./usr/share/metainfo/org.tinct.tinct.metainfo.xml
