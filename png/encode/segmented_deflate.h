@@ -14,9 +14,10 @@ namespace tinct {
 // The level that stands for the writer's default: each piece's level chosen by how well its
 // data deflates (see LevelForData), and a sprite's deflated by zlib (see kSmallImageData).
 inline constexpr int kDataDeflateLevel = -1;
-// Image data of less than this (a sprite's) is deflated at the default by zlib's default level,
-// without any trial of levels or filters: a trial would cost as much as the deflating.
-inline constexpr size_t kSmallImageData = size_t(1) << 14;
+// Image data of less than this (a sprite's: a 64 x 64 RGBA sprite holds 16 KiB) is deflated at
+// the default by zlib's default level on a kept stream, without any trial of levels or filters: a
+// trial and libdeflate's clearing of its tables for each buffer cost as much as the deflating.
+inline constexpr size_t kSmallImageData = size_t(1) << 16;
 // The strongest level there is.
 inline constexpr int kMaxDeflateLevel = 12;
 

@@ -498,7 +498,7 @@ TEST(PngWriter, SpriteImageDataIsNoLargerThanZlibsDefaultLevelMakesIt) {
 // rows deflate smaller so (a sheet of sprites: rows much like the row above), else None; the
 // bytes are the same on any number of threads.
 TEST(PngWriter, PaletteImageAtTheDefaultIsFilteredUpWhereThatDeflatesSmaller) {
-  const int width = 256, height = 160;  // 41,120 bytes of rows
+  const int width = 256, height = 320;  // 82,240 bytes of rows: more than a sprite holds
   std::mt19937 gen(9);
   for (const bool sheet : {true, false}) {
     SCOPED_TRACE(sheet ? "rows like the row above" : "rows of noise");
