@@ -43,7 +43,7 @@ void TfrmMain::LoadIntoBefore(const std::string& name) {
   beforeName_ = name;
   beforeOwnPalette_ = HasOwnPalette(file);
   beforeAlphaSource_ = file.AlphaMask() ? std::move(loaded) : nullptr;
-  ShowRampColoursOf(file.image);
+  ListRampsOf(file);
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {

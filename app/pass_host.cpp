@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "image/scope_exit.h"
 #include "recolour/palette_table.h"
+#include "recolour/ramp_table.h"
 #include "recolour/recolour_pass.h"
 
 namespace tinct {
@@ -73,8 +74,10 @@ void TfrmMain::ShowMessage(const std::string& text) {
 }
 
 void TfrmMain::btnChangeClick() {
-  if (pass_->Running()) return;  // a second convert reached from inside the pass's dispatch
+  if (PassRunning()) return;  // a second convert reached from inside the pass's dispatch
   const ScopeExit end([this] {
+    retiredPass_.reset();
+    retiredRamps_.reset();
     // The close asked for during the pass goes ahead now that nothing writes the buffer.
     if (closeAfterPass_) {
       closeAfterPass_ = false;
@@ -82,6 +85,7 @@ void TfrmMain::btnChangeClick() {
     }
   });
   if (rampOptions_) TakeRampColours();
+  pass_->SetOwnPalette(beforeOwnPalette_);
   pass_->Run(imgBefore->Picture().Bitmap());
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/file_commands.h"
+#include "app/ramp_colours.h"
 #include "app_fixtures.h"
 #include "image/exceptions.h"
 #include "png/image_file.h"
@@ -175,7 +176,11 @@ TEST_F(OpenCommandTest, EverySuitePngOpensIntoTheBeforeViewAndRecolours) {
       continue;
     }
     ++decodable;
-    ASSERT_TRUE(window.messages.shown.empty()) << window.messages.shown[0];
+    // A file without a palette lists the ramps found in it, and says so at once when it has none.
+    if (!window.messages.shown.empty()) {
+      EXPECT_EQ(window.messages.shown, std::vector<std::string>{kNoRampsFound});
+      window.messages.shown.clear();
+    }
     const TBitmap& opened = ui().imgBefore->Picture().Bitmap();
     ASSERT_FALSE(opened.Empty());
     ui().btnChange->click();
