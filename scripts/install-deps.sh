@@ -15,9 +15,10 @@ packages=(
   # file) for the package's Depends, appstreamcli and desktop-file-validate for its desktop
   # files, the system Python with Pillow for the sprite benchmark, clang-format and clang-tidy
   # for the code's form, glslangValidator for the shaders and headless Chromium for the page
-  # that runs them; ImageMagick, the peer of the RGBA swap's whole-process benchmark.
+  # that runs them; ImageMagick, the peer of the RGBA swap's whole-process benchmark; Xvfb and
+  # openbox, the X server and window manager the real-window test starts.
   dpkg-dev file appstream desktop-file-utils python3 python3-pil
-  clang-format clang-tidy glslang-tools chromium imagemagick
+  clang-format clang-tidy glslang-tools chromium imagemagick xvfb openbox
 )
 
 missing=()

@@ -1,0 +1,75 @@
+// The window under a real X server: Xvfb with a window manager, started here for the run, and Qt
+// on its xcb platform. Without Xvfb every test is skipped, saying why.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "xvfb_display.h"
+
+extern char** environ;
+
+namespace tinct::test {
+std::string gNoDisplay;
+}
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
+  return pid;
+}
+
+// Starts Xvfb on a display it picks itself (-displayfd), and answers that display's name.
+std::string StartXvfb(pid_t& pid) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+               "-nolisten", "tcp"});
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (pid && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  return number.empty() ? std::string() : ":" + number;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pid_t xvfb = 0, wm = 0;
+  const std::string display = StartXvfb(xvfb);
+  if (display.empty()) {
+    tinct::test::gNoDisplay = "Xvfb could not be started (is the xvfb package installed?)";
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  } else {
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    wm = Spawn({"openbox"});  // the window is framed as on a desktop; without one it still runs
+  }
+  int status;
+  {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Tinct");
+    QApplication::setApplicationDisplayName("Tinct");
+    testing::InitGoogleTest(&argc, argv);
+    status = RUN_ALL_TESTS();
+  }
+  for (pid_t pid : {wm, xvfb}) {
+    if (pid == 0) continue;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  return status;
+}
