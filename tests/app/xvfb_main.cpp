@@ -48,8 +48,11 @@ std::string StartXvfb(pid_t& pid) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Listing the tests (as CTest does to find them) needs no display.
+  bool listing = false;
+  for (int i = 1; i < argc; ++i) listing = listing || std::string(argv[i]) == "--gtest_list_tests";
   pid_t xvfb = 0, wm = 0;
-  const std::string display = StartXvfb(xvfb);
+  const std::string display = listing ? std::string() : StartXvfb(xvfb);
   if (display.empty()) {
     tinct::test::gNoDisplay = "Xvfb could not be started (is the xvfb package installed?)";
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
