@@ -2,19 +2,19 @@
 // on its xcb platform. Without Xvfb every test is skipped, saying why.
 #include <QApplication>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "xvfb_display.h"
-
-extern char** environ;
 
 namespace tinct::test {
 std::string gNoDisplay;
@@ -22,13 +22,23 @@ std::string gNoDisplay;
 
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& args) {
+// Starts a program whose output goes nowhere (a test runner reading ours must not wait on it)
+// and which ends with this process, however this one ends.
+pid_t Spawn(const std::vector<std::string>& args, int keepFd = -1) {
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid != 0) return pid < 0 ? 0 : pid;
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(1);
+  const int null = open("/dev/null", O_RDWR);
+  for (int fd : {0, 1, 2}) dup2(null, fd);
+  for (int fd = 3; fd < 1024; ++fd)
+    if (fd != keepFd) close(fd);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
-  return pid;
+  execvp(argv[0], argv.data());
+  _exit(127);
 }
 
 // Starts Xvfb on a display it picks itself (-displayfd), and answers that display's name.
@@ -36,7 +46,8 @@ std::string StartXvfb(pid_t& pid) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-               "-nolisten", "tcp"});
+               "-nolisten", "tcp"},
+              fds[1]);
   close(fds[1]);
   std::string number;
   char c;
