@@ -150,9 +150,10 @@ void TRecolourPass::Select() {
     to_ = RampOnColour(from_, *other);
   } else if (layout_.Contains(target)) {
     const std::vector<int>& t = layout_.Ramp(target).entries;
-    for (size_t i = 0; i < s.size(); ++i)
+    for (size_t i = 0; i < s.size(); ++i) {
       to_.push_back(
           EntryColour(table_, t[size_t(MatchingShade(int(i), int(s.size()), int(t.size())))]));
+    }
   }
 }
 
