@@ -52,6 +52,18 @@ void FillColourList(QComboBox& list, const std::vector<TColourItem>& items) {
   }
 }
 
+void AddOtherColourItem(QComboBox& list, std::optional<TColor> colour) {
+  TColourItem item{kOtherColourCaption};
+  item.coloured = colour.has_value();
+  if (colour) {
+    item.red = RedOf(*colour);
+    item.green = GreenOf(*colour);
+    item.blue = BlueOf(*colour);
+  }
+  list.addItem(Swatch(item), QString::fromUtf8(kOtherColourCaption));
+  list.setItemData(list.count() - 1, QSize(0, 16), Qt::SizeHintRole);
+}
+
 void RepaintSwatches(QComboBox& list, const std::vector<TColourItem>& items) {
   for (int k = 0; k < list.count() && size_t(k) < items.size(); ++k)
     list.setItemIcon(k, Swatch(items[size_t(k)]));

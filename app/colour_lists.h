@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ std::vector<TColourItem> BuiltInColourItems();
 // swatch; a ramp whose middle shade lies past `colours` has a clear one.
 std::vector<TColourItem> LayoutColourItems(const TRampLayout& layout,
                                            std::span<const TPaletteEntry> colours);
+
+// The last item of the "After" list: it opens the colour dialogue, and the colour chosen there is
+// the target, shown as its swatch.
+inline constexpr const char* kOtherColourCaption = "その他の色…";
+// Adds that item to `list`, with `colour` as its swatch (clear while none is chosen).
+void AddOtherColourItem(QComboBox& list, std::optional<TColor> colour);
 
 // Replaces the items of `list` by `items`, each with its swatch, 16 pixels high.
 void FillColourList(QComboBox& list, const std::vector<TColourItem>& items);

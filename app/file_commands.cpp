@@ -64,7 +64,7 @@ void TfrmMain::LoadIntoBefore(const std::string& name) {
   beforeOwnPalette_ = HasOwnPalette(file);
   beforeAlphaSource_ = file.AlphaMask() ? std::move(loaded) : nullptr;
   imgBefore->SetAlphaMask(AlphaMaskOf(beforeAlphaSource_));
-  ShowRampColoursOf(file.image);
+  ListRampsOf(file);
   if (file.png && !PngChecksumsHold(name))
     platform_.messages.ShowMessage(FileMessage(kDamagedFile, name, kBadChecksums));
   if (const int missing = file.image.Image().missingRows; missing > 0) {

@@ -57,9 +57,7 @@ TfrmMain::TfrmMain(TPlatform platform, QWidget* parent)
   icon.addFile(":/tinct/tinct_16.png", QSize(16, 16));
   setWindowIcon(icon);
 
-  const std::vector<TColourItem> colours = BuiltInColourItems();
-  FillColourList(*cmbBefore, colours);
-  FillColourList(*cmbAfter, colours);
+  SetColourItems(BuiltInColourItems());
   rgItems->setId(rgItem0, 0);
   rgItems->setId(rgItem1, 1);
   rgItems->setId(rgItem2, 2);
@@ -84,6 +82,8 @@ TfrmMain::TfrmMain(TPlatform platform, QWidget* parent)
   Connect(btnChange, &QPushButton::clicked, &TfrmMain::btnChangeClick);
   Connect(btnAtoB, &QPushButton::clicked, &TfrmMain::btnAtoBClick);
   Connect(lblStop, &TClickLabel::clicked, &TfrmMain::lblStopClick);
+  Connect(cmbAfter, &QComboBox::activated, &TfrmMain::cmbAfterActivated);
+  connect(cmbAfter, &QComboBox::currentIndexChanged, this, &TfrmMain::cmbAfterChanged);
   // Only the newly selected item reports, so one change of choice is one rgClick.
   connect(rgItems, &QButtonGroup::idToggled, this, [this](int, bool checked) {
     if (checked) Guard(&TfrmMain::rgClick);
@@ -201,8 +201,10 @@ void TfrmMain::FormCreate() {
 void TfrmMain::SetColourItems(const std::vector<TColourItem>& items) {
   FillColourList(*cmbBefore, items);
   FillColourList(*cmbAfter, items);
+  AddOtherColourItem(*cmbAfter, otherColour_);
   cmbBefore->setCurrentIndex(0);
   cmbAfter->setCurrentIndex(0);
+  afterChoice_ = 0;
 }
 
 void TfrmMain::FormClose() {
@@ -210,7 +212,7 @@ void TfrmMain::FormClose() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-  if (pass_->Running()) {
+  if (PassRunning()) {
     // The pass is stopped at its next comparison and the window closes once it has ended, so
     // the result buffer is never released while the pass can still write it.
     closeAfterPass_ = true;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
 
   // From now on the lists show the layout's ramps and the pass swaps through them; a true-colour
   // image takes its ramps' colours from the palette file, when there is one. Called before the
-  // first pass, at start-up.
+  // first pass, at start-up; they hold for every image opened.
   void UseRamps(RampOptions ramps);
 
   void FormCreate();
@@ -82,6 +83,10 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
   void lblStopClick();
   void rgClick();
   void btnAtoBClick();
+  // The "After" list's choice: its last item opens the colour dialogue (other_colour.cpp).
+  void cmbAfterActivated();
+  // Keeps the last choice of a ramp, which a cancelled first colour dialogue goes back to.
+  void cmbAfterChanged(int index);
 
   // Copies the Bitmap's palette into the window's palette table, as every pass does first.
   void SnapshotPaletteTable(const TBitmap& bitmap);
@@ -93,6 +98,7 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
   // wait panel with its progress bar and label, the "After" view and the result buffer.
   int SourceColour() override;
   int TargetColour() override;
+  std::optional<TColor> OtherColour() override;
   bool DispatchDue() override;
   void ProcessMessages() override;
   std::string StopCaption() override;
@@ -138,6 +144,16 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
   void LoadIntoBefore(const std::string& name);
   // The swatches of a layout without a palette file follow the image opened into "Before".
   void ShowRampColoursOf(const TBitmap& image);
+  // The ramps the lists show for the file just opened: the ones given at start-up, else the
+  // built-in ones for a palette image and the ones found in any other (ramp_colours.cpp).
+  void ListRampsOf(const TLoadedFile& file);
+  // The lists and the pass on `ramps`, or on the built-in layout.
+  void AdoptRamps(RampOptions ramps);
+  void AdoptBuiltInRamps();
+  // A pass that is running when the ramps change goes on with the old ones: it and its ramps are
+  // kept until it ends.
+  void RetireRunningPass();
+  bool PassRunning() const;
   // Fills the palette table for the pass when UseRamps was given a layout or palette file.
   void TakeRampColours();
 
@@ -159,9 +175,17 @@ class TfrmMain : public QWidget, public TRecolourHost, private Ui::TfrmMainLayou
   // A pass dispatches events, so the window can be asked to close while it runs; the close is
   // put off until the pass has stopped.
   bool closeAfterPass_ = false;
-  // Null without UseRamps; the pass reads its layout, so it is destroyed first.
+  // The ramps given at start-up (UseRamps), which every image takes.
+  std::unique_ptr<const RampOptions> givenRamps_;
+  // The colour last chosen in the colour dialogue, and the "After" item chosen before it.
+  std::optional<TColor> otherColour_;
+  int afterChoice_ = 0;
+  // What the lists and the pass use now: the given ramps, or an image's found ones; null for the
+  // built-in layout. The pass reads its layout, so it is destroyed first.
   std::unique_ptr<const RampOptions> rampOptions_;
   std::unique_ptr<TRecolourPass> pass_;
+  std::unique_ptr<const RampOptions> retiredRamps_;
+  std::unique_ptr<TRecolourPass> retiredPass_;
 };
 
 }  // namespace tinct

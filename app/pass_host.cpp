@@ -3,6 +3,7 @@
 #include "image/scope_exit.h"
 #include "png/image_file.h"
 #include "recolour/palette_table.h"
+#include "recolour/ramp_table.h"
 #include "recolour/recolour_pass.h"
 
 namespace tinct {
@@ -75,13 +76,15 @@ void TfrmMain::ShowMessage(const std::string& text) {
 }
 
 void TfrmMain::btnChangeClick() {
-  if (pass_->Running()) return;  // a second convert reached from inside the pass's dispatch
+  if (PassRunning()) return;  // a second convert reached from inside the pass's dispatch
   if (imgBefore->Picture().Bitmap().Empty()) {
     // A pass over nothing would announce a completed conversion with nothing to save.
     platform_.messages.ShowMessage(kNothingToConvert);
     return;
   }
   const ScopeExit end([this] {
+    retiredPass_.reset();
+    retiredRamps_.reset();
     // The close asked for during the pass goes ahead now that nothing writes the buffer.
     if (closeAfterPass_) {
       closeAfterPass_ = false;
@@ -91,6 +94,7 @@ void TfrmMain::btnChangeClick() {
   if (rampOptions_) TakeRampColours();
   // A wholly transparent pixel shows no colour, so no swap takes it: as tinct-cli leaves it.
   pass_->SetHiddenPixels(beforeAlphaSource_ ? PixelAlphaMask(*beforeAlphaSource_) : nullptr);
+  pass_->SetOwnPalette(beforeOwnPalette_);
   pass_->Run(imgBefore->Picture().Bitmap());
 }
 

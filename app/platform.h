@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "image/color.h"
+
 namespace tinct {
 
 enum class TDialogKind { Open, Save };
@@ -18,12 +20,14 @@ struct TDialogSpec {
   int selectedFilter = 0;
 };
 
-// Runs the open and save dialogues.
+// Runs the open and save dialogues, and the toolkit's colour dialogue.
 class TFileDialogs {
  public:
   virtual ~TFileDialogs() = default;
   // The chosen file name, or nullopt when the user cancels.
   virtual std::optional<std::string> Execute(const TDialogSpec& dialog) = 0;
+  // The colour chosen, starting from `initial`, or nullopt when the user cancels.
+  virtual std::optional<TColor> ChooseColour(TColor initial) = 0;
 };
 
 // The modal message box: one text under the application's title and a single OK button.

@@ -1,6 +1,7 @@
 #include "app/qt_platform.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -142,6 +143,13 @@ void TQtMessageBoxes::ShowMessage(const std::string& text) {
 void TQtEventDispatch::ProcessMessages() {
   QCoreApplication::processEvents();
   sinceDispatch_.restart();
+}
+
+std::optional<TColor> TQtFileDialogs::ChooseColour(TColor initial) {
+  const QColor chosen =
+      QColorDialog::getColor(QColor(RedOf(initial), GreenOf(initial), BlueOf(initial)), parent_);
+  if (!chosen.isValid()) return std::nullopt;
+  return MakeColor(uint8_t(chosen.red()), uint8_t(chosen.green()), uint8_t(chosen.blue()));
 }
 
 }  // namespace tinct

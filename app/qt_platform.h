@@ -33,6 +33,7 @@ class TQtFileDialogs : public TFileDialogs {
   explicit TQtFileDialogs(QWidget* parent = nullptr) : parent_(parent) {}
   void SetParent(QWidget* parent) { parent_ = parent; }
   std::optional<std::string> Execute(const TDialogSpec& request) override;
+  std::optional<TColor> ChooseColour(TColor initial) override;
 
  private:
   QWidget* parent_;

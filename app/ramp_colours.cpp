@@ -5,14 +5,69 @@
 #include "app/main_window.h"
 #include "image/exceptions.h"
 #include "image/palette.h"
+#include "png/image_file.h"
+#include "recolour/ramp_finder.h"
 #include "recolour/ramp_table.h"
 #include "recolour/recolour_pass.h"
 
 namespace tinct {
 
 void TfrmMain::UseRamps(RampOptions ramps) {
+  givenRamps_ = std::make_unique<const RampOptions>(ramps);
+  AdoptRamps(std::move(ramps));
+}
+
+bool TfrmMain::PassRunning() const {
+  return pass_->Running() || retiredPass_;
+}
+
+void TfrmMain::RetireRunningPass() {
+  if (!pass_->Running()) return;
+  retiredPass_ = std::move(pass_);
+  retiredRamps_ = std::move(rampOptions_);
+}
+
+void TfrmMain::AdoptBuiltInRamps() {
+  RetireRunningPass();
+  pass_ = std::make_unique<TRecolourPass>(*this, paletteTable_);
+  rampOptions_.reset();
+  SetColourItems(BuiltInColourItems());
+}
+
+void TfrmMain::ListRampsOf(const TLoadedFile& file) {
+  if (givenRamps_) {
+    ShowRampColoursOf(file.image);
+    if (!HasOwnPalette(file) && !file.image.Image().Indexed() && !givenRamps_->palette)
+      platform_.messages.ShowMessage(kLayoutWithoutColours);
+    return;
+  }
+  if (HasOwnPalette(file) || file.image.Empty()) {
+    if (rampOptions_) AdoptBuiltInRamps();
+    return;
+  }
+  // An image without a palette swaps through the ramps found in it, as tinct-cli does: never
+  // through the palette of an image opened before it. An image in which none are found gets
+  // empty lists, and the user hears of it now rather than after a conversion.
+  RampOptions found;
+  const char* problem = nullptr;
+  try {
+    TFoundRamps ramps = FindRamps(file.image, file.AlphaMask());
+    found.layout = std::move(ramps.layout);
+    found.palette = std::move(ramps.palette);
+    if (found.layout.Count() == 0) problem = kNoRampsFound;
+  } catch (const Exception&) {
+    found.layout = {};
+    found.palette = TPaletteFile{};
+    problem = kTooManyColoursForRamps;
+  }
+  AdoptRamps(std::move(found));
+  if (problem) platform_.messages.ShowMessage(problem);
+}
+
+void TfrmMain::AdoptRamps(RampOptions ramps) {
   auto options = std::make_unique<const RampOptions>(std::move(ramps));
   const TRampLayout& layout = options->layout;
+  RetireRunningPass();
   // The pass holds on to the layout, so it is made anew with the options it reads.
   pass_ = std::make_unique<TRecolourPass>(*this, paletteTable_, &layout);
   rampOptions_ = std::move(options);
@@ -49,6 +104,10 @@ void TfrmMain::TakeRampColours() {
   } catch (const Exception& e) {
     throw Exception(FormatMessage(kLayoutPastPalette, {e.what()}));
   }
+  // Without colours for its ramps, an image without a palette would be compared with another
+  // image's palette.
+  if (!table && !beforeOwnPalette_ && !imgBefore->Picture().Bitmap().Image().Indexed())
+    throw Exception(kLayoutWithoutColours);
   pass_->SetSnapshot(!table);
   if (table) paletteTable_ = *table;
 }

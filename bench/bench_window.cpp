@@ -46,6 +46,7 @@ const TBitmap& Sample() {
 class TNoDialogs : public TFileDialogs {
  public:
   std::optional<std::string> Execute(const TDialogSpec&) override { return std::nullopt; }
+  std::optional<TColor> ChooseColour(TColor) override { return std::nullopt; }
 };
 class TSilentMessages : public TMessageBoxes {
  public:

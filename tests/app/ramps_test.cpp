@@ -167,9 +167,14 @@ TEST_F(RampsTest, TheListsShowTheLayoutsRamps) {
     ASSERT_TRUE(options.ramps);
     started.form->UseRamps(*options.ramps);
     for (QComboBox* list : {started.ui.cmbBefore, started.ui.cmbAfter}) {
-      ASSERT_EQ(list->count(), int(c.captions.size()));
+      // "After" ends with the item that opens the colour dialogue.
+      const int others = list == started.ui.cmbAfter ? 1 : 0;
+      ASSERT_EQ(list->count(), int(c.captions.size()) + others);
       EXPECT_EQ(list->currentIndex(), 0);
-      for (int k = 0; k < list->count(); ++k) {
+      if (others) {
+        EXPECT_EQ(list->itemText(list->count() - 1).toStdString(), kOtherColourCaption);
+      }
+      for (int k = 0; k < list->count() - others; ++k) {
         EXPECT_EQ(list->itemText(k).toStdString(), c.captions[size_t(k)]) << k;
         EXPECT_EQ(Swatch(*list, k), c.swatches[size_t(k)]) << k;
       }
@@ -199,12 +204,14 @@ TEST_F(RampsTest, WithoutAPaletteFileTheSwatchesFollowTheOpenedImage) {
   }
   EXPECT_EQ(ui.cmbBefore->currentIndex(), 1);
   EXPECT_EQ(ui.cmbAfter->currentIndex(), 2);
-  EXPECT_TRUE(window.messages.shown.empty());
+  // Only the image without a palette is told of, as it opens: nothing gives its ramps colours.
+  EXPECT_EQ(window.messages.shown, std::vector<std::string>{kLayoutWithoutColours});
 }
 
 // robe -> trim on a sprite whose pixel x shows entry x % 20. A palette image is swapped through
 // its own palette whether or not a palette file is given; a true-colour one through the palette
-// file, and without one it finds nothing to swap.
+// file, and without one it is refused, at its opening and at the conversion, rather than compared
+// with the palette of an image opened before it.
 TEST_F(RampsTest, ThePassTakesTheSameColoursAsTheCommandLine) {
   struct Case {
     const char* what;
@@ -224,15 +231,18 @@ TEST_F(RampsTest, ThePassTakesTheSameColoursAsTheCommandLine) {
     const TStartOptions options = Parse(args);
     ASSERT_TRUE(options.ramps);
     started.form->UseRamps(*options.ramps);
+    started.form->OpenFile(WriteSprite("other.bmp", true));  // an image with a palette first
     started.form->OpenFile(WriteSprite("sprite.bmp", c.ownPalette));
     started.ui.cmbBefore->setCurrentIndex(0);  // robe
     started.ui.cmbAfter->setCurrentIndex(1);   // trim
     started.ui.btnChange->click();
 
-    const std::string closing = c.swaps
-                                    ? std::string(kCompletedMessage)
-                                    : std::string(kCompletedMessage) + "\n" + kNothingSwappedLine;
-    EXPECT_EQ(started.messages.shown, std::vector<std::string>{closing});
+    if (!c.swaps) {
+      EXPECT_EQ(started.messages.shown, std::vector<std::string>(2, kLayoutWithoutColours));
+      EXPECT_TRUE(started.form->ResultBuffer()->Empty());
+      continue;
+    }
+    EXPECT_EQ(started.messages.shown, std::vector<std::string>{kCompletedMessage});
     TBitmap& result = *started.form->ResultBuffer();
     ASSERT_EQ(result.Width(), kWidth);
     for (int x = 0; x < kWidth; ++x) {

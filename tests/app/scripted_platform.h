@@ -18,6 +18,17 @@ class TScriptedDialogs : public TFileDialogs {
  public:
   std::deque<std::optional<std::string>> answers;
   std::vector<TDialogSpec> asked;
+  // The colour dialogue's answers, and the colour it was opened on each time.
+  std::deque<std::optional<TColor>> colours;
+  std::vector<TColor> coloursAsked;
+
+  std::optional<TColor> ChooseColour(TColor initial) override {
+    coloursAsked.push_back(initial);
+    if (colours.empty()) return std::nullopt;
+    auto answer = colours.front();
+    colours.pop_front();
+    return answer;
+  }
 
   std::optional<std::string> Execute(const TDialogSpec& dialog) override {
     asked.push_back(dialog);

@@ -37,7 +37,14 @@ TEST(StartUpTest, WindowIsReadyAsDesigned) {
 
   for (QComboBox* list : {ui.cmbBefore, ui.cmbAfter}) {
     SCOPED_TRACE(list->objectName().toStdString());
-    ASSERT_EQ(list->count(), kRampCount);
+    // "After" ends with the item that opens the colour dialogue, with no swatch yet.
+    if (list == ui.cmbAfter) {
+      ASSERT_EQ(list->count(), kRampCount + 1);
+      EXPECT_EQ(list->itemText(kRampCount).toStdString(), kOtherColourCaption);
+      EXPECT_EQ(SwatchColour(*list, kRampCount).alpha(), 0);
+    } else {
+      ASSERT_EQ(list->count(), kRampCount);
+    }
     EXPECT_EQ(list->currentIndex(), 0);
     EXPECT_EQ(list->currentText(), "空色");
     EXPECT_EQ(SwatchColour(*list, list->currentIndex()), QColor(32, 115, 238));
@@ -72,7 +79,7 @@ TEST(ColourListsTest, OtherItemsReplaceTheBuiltInOnesInBothLists) {
   window.form->SetColourItems(items);
   for (QComboBox* list : {ui.cmbBefore, ui.cmbAfter}) {
     SCOPED_TRACE(list->objectName().toStdString());
-    ASSERT_EQ(list->count(), 3);
+    ASSERT_EQ(list->count(), list == ui.cmbAfter ? 4 : 3);
     EXPECT_EQ(list->currentIndex(), 0);
     for (int k = 0; k < 3; ++k) {
       const TColourItem& item = items[size_t(k)];

@@ -17,6 +17,7 @@
 #include "app/file_commands.h"
 #include "app/jpeg_decode.h"
 #include "app/qt_platform.h"
+#include "app/ramp_colours.h"
 #include "app/start_up.h"
 #include "app_fixtures.h"
 #include "image/canvas.h"
@@ -110,7 +111,9 @@ TEST(OnDisplayTest, TransparentPixelsAreBlendedOverTheViewsGround) {
   TfrmMain& form = *window.form;
   ShowFramed(form);
   form.OpenFile(name);
-  ASSERT_TRUE(window.messages.shown.empty()) << window.messages.shown[0];
+  // Two colours make no ramp: the window says so at opening, and the pass changes nothing.
+  EXPECT_EQ(window.messages.shown, std::vector<std::string>{kNoRampsFound});
+  window.messages.shown.clear();
   window.ui.btnChange->click();
   for (auto* zoom : {window.ui.rgItem0, window.ui.rgItem1, window.ui.rgItem2}) {
     zoom->setChecked(true);
