@@ -22,7 +22,7 @@ trap cleanup EXIT
 # Xvfb picks a free display and writes its number once it accepts clients.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
 pids+=($!)
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [[ -s $work/display ]] && break
   sleep 0.1
 done
@@ -33,7 +33,7 @@ fi
 export DISPLAY=:$(cat "$work/display")
 openbox --sm-disable > "$work/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
   sleep 0.1
 done
