@@ -27,7 +27,8 @@ std::string RampLines(const TFoundRamps& found) {
     text += r.key;
     for (int e : r.entries) {
       const TPaletteEntry& c = found.palette.colours[size_t(e)];
-      text += " " + Hex(MakeColor(c.red, c.green, c.blue));
+      text += ' ';
+      text += Hex(MakeColor(c.red, c.green, c.blue));
     }
     text += "\n";
   }

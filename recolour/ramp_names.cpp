@@ -62,7 +62,8 @@ void NumberRepeatedNames(std::vector<TRampName>& names) {
   for (TRampName& name : names) {
     const int count = ++seen[name.key];
     if (count == 1) continue;
-    name.key += "-" + std::to_string(count);
+    name.key += '-';
+    name.key += std::to_string(count);
     name.caption += std::to_string(count);
   }
 }

@@ -53,9 +53,28 @@ class RealWindowTest : public testing::Test {
   void ExpectAfterViewShows(TfrmMain& form, TWindowControls& ui, const std::string& swap) {
     TLoadedFile cli;
     CliResult(swap, cli);
-    QTest::qWait(200);  // the repaint reaches the server
     const QPoint at = ui.imgAfter->mapTo(&form, QPoint(0, 0));
-    const QImage shown = form.screen()->grabWindow(form.winId()).toImage();
+    const TBitmap* mask = cli.AlphaMask();
+    const auto matches = [&](const QImage& image) {
+      for (int y = 0; y < cli.image.Height(); ++y) {
+        for (int x = 0; x < cli.image.Width(); ++x) {
+          if (mask && mask->Image().Row(y)[x] != 0) continue;
+          const QColor got = image.pixelColor(at.x() + x, at.y() + y);
+          if (MakeColor(uint8_t(got.red()), uint8_t(got.green()), uint8_t(got.blue())) !=
+              cli.image.Canvas().Pixels(x, y))
+            return false;
+        }
+      }
+      return true;
+    };
+    // The repaint reaches the server in its own time, later on a busy machine: look again for
+    // up to ten seconds before comparing pixel by pixel.
+    QImage shown;
+    for (int tries = 0; tries < 100; ++tries) {
+      QTest::qWait(100);
+      shown = form.screen()->grabWindow(form.winId()).toImage();
+      if (matches(shown)) break;
+    }
     if (const char* shot = std::getenv("TINCT_WINDOW_SHOT"))
       shown.save(QString::fromLocal8Bit(shot) +
                  QString::fromStdString("-" + swap.substr(swap.find(':') + 1) + ".png"));

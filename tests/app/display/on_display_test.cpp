@@ -48,7 +48,7 @@ void ShowFramed(TfrmMain& form) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   // A window manager that frames nothing leaves the frame as the window.
   (void)QTest::qWaitFor([&] { return form.frameGeometry().size() != form.size(); }, 3000);
-  QTest::qWait(300);
+  QTest::qWait(1000);  // long enough for the server on a busy machine
 }
 
 int Distance(const QColor& a, const QColor& b) {
@@ -117,7 +117,7 @@ TEST(OnDisplayTest, TransparentPixelsAreBlendedOverTheViewsGround) {
   window.ui.btnChange->click();
   for (auto* zoom : {window.ui.rgItem0, window.ui.rgItem1, window.ui.rgItem2}) {
     zoom->setChecked(true);
-    QTest::qWait(200);
+    QTest::qWait(1000);  // long enough for the server on a busy machine
     const int f = form.ZoomFactor();
     SCOPED_TRACE(f);
     for (TPictureView* view : {window.ui.imgBefore, window.ui.imgAfter}) {
@@ -145,7 +145,7 @@ TEST(OnDisplayTest, TheWaitIllustrationShowsWhole) {
   window.ui.Panel_Wait->raise();
   window.ui.Panel_Wait->show();
   window.ui.lbl->show();
-  QTest::qWait(300);
+  QTest::qWait(1000);  // long enough for the server on a busy machine
   const QRect placed = window.ui.imgWait->PlacedRect();
   ASSERT_TRUE(window.ui.imgWait->rect().contains(placed));
 
@@ -259,7 +259,7 @@ TEST(OnDisplayTest, AMessageOverTheFramedWindowIsCentred) {
   TScriptedWindow window;
   ShowFramed(*window.form);
   window.form->move(window.form->pos() + QPoint(-200, 150));
-  QTest::qWait(300);
+  QTest::qWait(1000);  // long enough for the server on a busy machine
   TQtMessageBoxes messages(window.form.get());
   TBoxWatch watch(*window.form);
   messages.ShowMessage("変換する画像がありません。");
