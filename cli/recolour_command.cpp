@@ -137,11 +137,22 @@ RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> 
                             const std::string& output, ImageFormat format,
                             const TPngSaveOptions& options, TBitmap& result, bool showProgress,
                             TShadeMaps* maps) {
+  std::optional<TImageRamps> own;
+  if (!swaps.empty() || !names.empty()) own = ImageRamps(input, ramps);
+  return RecolourFile(input, own ? &*own : nullptr, swaps, names, output, format, options, result,
+                      showProgress, maps);
+}
+
+RecolourReport RecolourFile(const TLoadedFile& input, const TImageRamps* own,
+                            std::span<const RampSwap> swaps, std::span<const std::string> names,
+                            const std::string& output, ImageFormat format,
+                            const TPngSaveOptions& options, TBitmap& result, bool showProgress,
+                            TShadeMaps* maps) {
   RecolourReport report;
   TBitmap image;
   if (swaps.empty() && names.empty()) {
     image.Assign(&input.image);  // a copy in another format: no ramp is asked for
-  } else if (const std::optional<TImageRamps> own = ImageRamps(input, ramps)) {
+  } else if (own) {
     std::vector<RampSwap> resolved;
     if (own->found) {
       for (const std::string& name : names) {

@@ -81,6 +81,13 @@ RecolourReport RecolourFile(const TLoadedFile& input, std::span<const RampSwap> 
                             const std::string& output, ImageFormat format,
                             const TPngSaveOptions& options, TBitmap& result,
                             bool showProgress = false, TShadeMaps* maps = nullptr);
+// The same through the input's ramps worked out once by the caller (ImageRamps of `input`; null
+// where it gives none), for a caller that writes many files of one input, as variants does.
+RecolourReport RecolourFile(const TLoadedFile& input, const TImageRamps* own,
+                            std::span<const RampSwap> swaps, std::span<const std::string> names,
+                            const std::string& output, ImageFormat format,
+                            const TPngSaveOptions& options, TBitmap& result,
+                            bool showProgress = false, TShadeMaps* maps = nullptr);
 
 // FROM:TO, each a colour of `layout` as tinct-cli names them, or TO a colour as #rrggbb; nothing
 // when the text is neither.

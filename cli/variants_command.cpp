@@ -88,8 +88,8 @@ std::string WriteVariants(const VariantsOptions& options, const TBatchInput& inp
     const RampSwap swap{from, k, std::nullopt};
     const std::string byIndex = std::to_string(from) + ":" + std::to_string(k);
     const RecolourReport r =
-        RecolourFile(job.input, {&swap, 1}, {&byIndex, 1}, options.ramps, name.string(), input.kind,
-                     options.png, job.tiles[size_t(k)], false, &job.maps);
+        RecolourFile(job.input, own ? &*own : nullptr, {&swap, 1}, {&byIndex, 1}, name.string(),
+                     input.kind, options.png, job.tiles[size_t(k)], false, &job.maps);
     report = ReportLine(input.path, r, layout);
   }
   if (options.sheet.empty()) return report;
